@@ -1,0 +1,15 @@
+// The clock behind GetTickCount and the timers: real by default, virtual when POSTLET_CLOCK is
+// "virtual". The virtual clock starts at 0 and moves only when the event loop advances it.
+#pragma once
+
+#include <cstdint>
+
+namespace win16::harness {
+
+void InitClock();                 // reads POSTLET_CLOCK
+bool ClockIsVirtual();
+uint32_t ClockNow();              // milliseconds since start-up
+void ClockAdvanceTo(uint32_t ms); // virtual clock only; never moves backward
+void SetVirtualClock(bool on);    // for tests inside the process
+
+} // namespace win16::harness

@@ -1,0 +1,94 @@
+#include "harness/journal.h"
+
+#include "harness/clock.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace win16::harness {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const {
+        if (f != stdout) std::fclose(f);
+    }
+};
+
+struct JournalState {
+    std::unique_ptr<std::FILE, FileCloser> file;
+    std::function<void(const std::string&)> observer;
+};
+
+JournalState& State() {
+    static JournalState state;
+    return state;
+}
+
+} // namespace
+
+std::string JsonQuote(std::string_view text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20 || c >= 0x7F) {
+                // Text is single-byte ANSI; bytes outside ASCII are shown as their Latin-1 code
+                // points so that every line stays valid JSON.
+                char esc[8];
+                std::snprintf(esc, sizeof esc, "\\u%04x", c);
+                out += esc;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+void OpenJournal() {
+    const char* name = std::getenv("POSTLET_JOURNAL");
+    if (name == nullptr || *name == '\0') return;
+    std::string_view n = name;
+    if (n == "-" || n == "stdout") {
+        State().file.reset(stdout);
+        return;
+    }
+    State().file.reset(std::fopen(name, "a"));
+    if (!State().file) std::fprintf(stderr, "postlet: cannot open journal %s\n", name);
+}
+
+void CloseJournal() { State().file.reset(); }
+
+void SetJournalObserver(std::function<void(const std::string&)> observer) {
+    State().observer = std::move(observer);
+}
+
+void Journal(std::string_view event, std::initializer_list<JournalField> fields) {
+    auto& state = State();
+    if (!state.file && !state.observer) return;
+    std::string line = "{\"t\":" + std::to_string(ClockNow()) + ",\"event\":" + JsonQuote(event);
+    for (const auto& field : fields) {
+        line += ',';
+        line += JsonQuote(field.name);
+        line += ':';
+        if (auto s = std::get_if<std::string_view>(&field.value)) line += JsonQuote(*s);
+        else if (auto n = std::get_if<long long>(&field.value)) line += std::to_string(*n);
+        else line += std::get<bool>(field.value) ? "true" : "false";
+    }
+    line += '}';
+    if (state.file) {
+        std::fputs(line.c_str(), state.file.get());
+        std::fputc('\n', state.file.get());
+        std::fflush(state.file.get());
+    }
+    if (state.observer) state.observer(line);
+}
+
+} // namespace win16::harness

@@ -1,0 +1,33 @@
+// The journal: one JSON object a line for every observable event of the emulated system, written to
+// the file named by POSTLET_JOURNAL ("-" or "stdout" for standard output). Tests inside the process
+// may also watch the events as they are written.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace win16::harness {
+
+struct JournalField {
+    std::string_view name;
+    std::variant<std::string_view, long long, bool> value;
+};
+
+// Opens the journal named by the environment (no-op when the variable is unset).
+void OpenJournal();
+void CloseJournal();
+
+// Writes {"t":<clock ms>,"event":"<event>",<fields>...}.
+void Journal(std::string_view event, std::initializer_list<JournalField> fields);
+
+// An observer receives every line as written (without its line feed); tests use it. Passing an
+// empty function removes the observer.
+void SetJournalObserver(std::function<void(const std::string&)> observer);
+
+// JSON string quoting, for those who build their own lines.
+std::string JsonQuote(std::string_view text);
+
+} // namespace win16::harness

@@ -1,0 +1,229 @@
+// The Win16 API as this platform layer provides it to the program and to the DLLs it loads.
+//
+// Types keep their Win16 widths: WORD, UINT, WPARAM and every handle are 16 bits, LONG, DWORD and
+// LPARAM 32 bits. A parameter that Win16 declares as `int` is a C++ int here; every value that
+// crosses such a parameter fits in 16 bits. "Far" pointers are ordinary pointers. The numeric
+// constants are the documented values of the Windows 3.1 API.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#define FAR
+#define NEAR
+#define PASCAL
+#define WINAPI
+#define CALLBACK
+#define EXPORT
+
+typedef uint8_t BYTE;
+typedef uint16_t WORD;
+typedef uint32_t DWORD;
+typedef uint16_t UINT;
+typedef int16_t BOOL;
+typedef int32_t LONG;
+typedef WORD WPARAM;
+typedef LONG LPARAM;
+typedef LONG LRESULT;
+typedef char* LPSTR;
+typedef const char* LPCSTR;
+typedef void* LPVOID;
+typedef BYTE* LPBYTE;
+
+typedef WORD HANDLE;
+typedef HANDLE HINSTANCE;
+typedef HANDLE HMODULE;
+typedef HANDLE HGLOBAL;
+typedef HANDLE HLOCAL;
+typedef HANDLE HWND;
+typedef HANDLE HTASK;
+typedef HANDLE HICON;
+typedef HANDLE HBITMAP;
+
+typedef intptr_t(FAR PASCAL* FARPROC)();
+
+#ifndef TRUE
+#define TRUE 1
+#define FALSE 0
+#endif
+
+#define LOWORD(l) ((WORD)((DWORD)(l) & 0xFFFF))
+#define HIWORD(l) ((WORD)(((DWORD)(l) >> 16) & 0xFFFF))
+#define LOBYTE(w) ((BYTE)((w) & 0xFF))
+#define HIBYTE(w) ((BYTE)(((WORD)(w) >> 8) & 0xFF))
+#define MAKELONG(lo, hi) ((LONG)(((WORD)(lo)) | (((DWORD)((WORD)(hi))) << 16)))
+#define MAKELPARAM(lo, hi) ((LPARAM)MAKELONG(lo, hi))
+
+// ---- KERNEL: system information ------------------------------------------------------------------
+
+#define WF_PMODE 0x0001
+#define WF_CPU286 0x0002
+#define WF_CPU386 0x0004
+#define WF_CPU486 0x0008
+#define WF_STANDARD 0x0010
+#define WF_WIN286 0x0010
+#define WF_ENHANCED 0x0020
+#define WF_WIN386 0x0020
+#define WF_80x87 0x0400
+
+#define SEM_FAILCRITICALERRORS 0x0001
+#define SEM_NOGPFAULTERRORBOX 0x0002
+#define SEM_NOOPENFILEERRORBOX 0x8000
+
+DWORD WINAPI GetVersion(void);
+DWORD WINAPI GetWinFlags(void);
+UINT WINAPI SetErrorMode(UINT mode);
+DWORD WINAPI GetTickCount(void);
+LPSTR WINAPI GetDOSEnvironment(void);
+
+// ---- KERNEL: memory ------------------------------------------------------------------------------
+
+#define GMEM_FIXED 0x0000
+#define GMEM_MOVEABLE 0x0002
+#define GMEM_ZEROINIT 0x0040
+#define GMEM_DDESHARE 0x2000
+#define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
+#define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
+
+#define LMEM_FIXED 0x0000
+#define LMEM_MOVEABLE 0x0002
+#define LMEM_ZEROINIT 0x0040
+#define LHND (LMEM_MOVEABLE | LMEM_ZEROINIT)
+#define LPTR (LMEM_FIXED | LMEM_ZEROINIT)
+
+HGLOBAL WINAPI GlobalAlloc(UINT flags, DWORD bytes);
+void FAR* WINAPI GlobalLock(HGLOBAL mem);
+BOOL WINAPI GlobalUnlock(HGLOBAL mem);
+HGLOBAL WINAPI GlobalFree(HGLOBAL mem); // null on success, the handle on failure
+DWORD WINAPI GlobalSize(HGLOBAL mem);
+
+HLOCAL WINAPI LocalAlloc(UINT flags, UINT bytes);
+void NEAR* WINAPI LocalLock(HLOCAL mem);
+BOOL WINAPI LocalUnlock(HLOCAL mem);
+HLOCAL WINAPI LocalFree(HLOCAL mem);
+
+// ---- KERNEL: modules and libraries ---------------------------------------------------------------
+
+int WINAPI GetModuleFileName(HINSTANCE instance, LPSTR buffer, int size);
+UINT WINAPI GetWindowsDirectory(LPSTR buffer, UINT size);
+UINT WINAPI GetSystemDirectory(LPSTR buffer, UINT size);
+
+// LoadLibrary answers a value of 32 or below on failure: 2 when the file is not found, 11 when it
+// is no library, 20 when a library it needs is missing.
+HINSTANCE WINAPI LoadLibrary(LPCSTR file);
+void WINAPI FreeLibrary(HINSTANCE library);
+FARPROC WINAPI GetProcAddress(HINSTANCE library, LPCSTR name);
+#define MAKEINTRESOURCE(i) ((LPCSTR)((uintptr_t)((WORD)(i))))
+
+// ---- KERNEL: strings -----------------------------------------------------------------------------
+
+int WINAPI lstrcmp(LPCSTR a, LPCSTR b);
+int WINAPI lstrcmpi(LPCSTR a, LPCSTR b);
+int WINAPI lstrlen(LPCSTR s);
+LPSTR WINAPI lstrcpy(LPSTR dest, LPCSTR src);
+LPSTR WINAPI lstrcpyn(LPSTR dest, LPCSTR src, int size);
+LPSTR WINAPI lstrcat(LPSTR dest, LPCSTR src);
+LPSTR WINAPI AnsiUpper(LPSTR s);
+LPSTR WINAPI AnsiLower(LPSTR s);
+
+// ---- KERNEL: private profiles --------------------------------------------------------------------
+
+int WINAPI GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
+                                   int size, LPCSTR file);
+UINT WINAPI GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR file);
+BOOL WINAPI WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
+
+// ---- KERNEL: temporary files ---------------------------------------------------------------------
+
+#define TF_FORCEDRIVE ((BYTE)0x80)
+int WINAPI GetTempFileName(BYTE drive, LPCSTR prefix, UINT unique, LPSTR tempFile);
+
+// ---- USER: message boxes -------------------------------------------------------------------------
+
+#define MB_OK 0x0000
+#define MB_OKCANCEL 0x0001
+#define MB_ABORTRETRYIGNORE 0x0002
+#define MB_YESNOCANCEL 0x0003
+#define MB_YESNO 0x0004
+#define MB_RETRYCANCEL 0x0005
+#define MB_TYPEMASK 0x000F
+#define MB_ICONHAND 0x0010
+#define MB_ICONSTOP MB_ICONHAND
+#define MB_ICONQUESTION 0x0020
+#define MB_ICONEXCLAMATION 0x0030
+#define MB_ICONASTERISK 0x0040
+#define MB_ICONINFORMATION MB_ICONASTERISK
+#define MB_ICONMASK 0x00F0
+#define MB_DEFBUTTON1 0x0000
+#define MB_DEFBUTTON2 0x0100
+#define MB_DEFBUTTON3 0x0200
+#define MB_DEFMASK 0x0F00
+#define MB_APPLMODAL 0x0000
+#define MB_SYSTEMMODAL 0x1000
+#define MB_TASKMODAL 0x2000
+
+#define IDOK 1
+#define IDCANCEL 2
+#define IDABORT 3
+#define IDRETRY 4
+#define IDIGNORE 5
+#define IDYES 6
+#define IDNO 7
+
+int WINAPI MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+void WINAPI MessageBeep(UINT type);
+
+// ---- Geometry ------------------------------------------------------------------------------------
+
+struct POINT {
+    int x, y;
+};
+
+struct RECT {
+    int left, top, right, bottom;
+};
+typedef RECT* LPRECT;
+
+// ---- GDI: device contexts and colours -------------------------------------------------------------
+
+typedef HANDLE HDC;
+typedef DWORD COLORREF;
+#define RGB(r, g, b) ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
+#define GetRValue(c) ((BYTE)(c))
+#define GetGValue(c) ((BYTE)(((WORD)(c)) >> 8))
+#define GetBValue(c) ((BYTE)((c) >> 16))
+
+// An information context answers questions about a device without drawing on it.
+HDC WINAPI CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void FAR* initData);
+BOOL WINAPI DeleteDC(HDC dc);
+COLORREF WINAPI GetNearestColor(HDC dc, COLORREF color);
+
+// ---- USER: the message queue --------------------------------------------------------------------
+
+struct MSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+};
+typedef MSG* LPMSG;
+
+#define WM_NULL 0x0000
+#define WM_QUIT 0x0012
+#define WM_USER 0x0400
+
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
+#define PM_NOYIELD 0x0002
+
+BOOL WINAPI PeekMessage(LPMSG msg, HWND window, UINT first, UINT last, UINT flags);
+BOOL WINAPI PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void WINAPI PostQuitMessage(int exitCode);
+BOOL WINAPI TranslateMessage(const MSG* msg);
+LONG WINAPI DispatchMessage(const MSG* msg);
+
+// ---- The program's entry point, called by the platform's start-up code ---------------------------
+
+int PASCAL WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine, builds Postlet and runs every test: the unit, conformance and harness
+# tests; the same unit tests under AddressSanitizer and UndefinedBehaviorSanitizer; and each fuzz
+# target for a bounded time.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+FUZZ_SECONDS=${POSTLET_FUZZ_SECONDS:-30}
+jobs=$(nproc 2>/dev/null || echo 2)
+
+bash scripts/setup.sh
+
+echo "== build (debug)"
+bash scripts/build.sh build -DCMAKE_BUILD_TYPE=Debug -DPOSTLET_BENCH=OFF
+echo "== tests"
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
+
+echo "== build (ASan+UBSan)"
+bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPOSTLET_SANITIZE=ON -DPOSTLET_BENCH=OFF
+echo "== tests under ASan+UBSan"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
+
+echo "== build (fuzz targets, clang)"
+CC=clang CXX=clang++ bash scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DPOSTLET_FUZZ=ON -DPOSTLET_TESTS=OFF -DPOSTLET_BENCH=OFF
+shopt -s nullglob
+for target in build-fuzz/bin/*_fuzz; do
+  name=$(basename "$target")
+  corpus="build-fuzz/corpus/$name"
+  mkdir -p "$corpus"
+  seeds=("fuzz/seeds/$name")
+  [ -d "${seeds[0]}" ] || seeds=()
+  echo "== fuzz $name for ${FUZZ_SECONDS}s"
+  "$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 "$corpus" "${seeds[@]}" 2>&1 | tail -n 12
+done
+echo "== all tests passed"
