@@ -138,91 +138,29 @@ BOOL WINAPI WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, 
 #define TF_FORCEDRIVE ((BYTE)0x80)
 int WINAPI GetTempFileName(BYTE drive, LPCSTR prefix, UINT unique, LPSTR tempFile);
 
-// ---- USER: message boxes -------------------------------------------------------------------------
-
-#define MB_OK 0x0000
-#define MB_OKCANCEL 0x0001
-#define MB_ABORTRETRYIGNORE 0x0002
-#define MB_YESNOCANCEL 0x0003
-#define MB_YESNO 0x0004
-#define MB_RETRYCANCEL 0x0005
-#define MB_TYPEMASK 0x000F
-#define MB_ICONHAND 0x0010
-#define MB_ICONSTOP MB_ICONHAND
-#define MB_ICONQUESTION 0x0020
-#define MB_ICONEXCLAMATION 0x0030
-#define MB_ICONASTERISK 0x0040
-#define MB_ICONINFORMATION MB_ICONASTERISK
-#define MB_ICONMASK 0x00F0
-#define MB_DEFBUTTON1 0x0000
-#define MB_DEFBUTTON2 0x0100
-#define MB_DEFBUTTON3 0x0200
-#define MB_DEFMASK 0x0F00
-#define MB_APPLMODAL 0x0000
-#define MB_SYSTEMMODAL 0x1000
-#define MB_TASKMODAL 0x2000
-
-#define IDOK 1
-#define IDCANCEL 2
-#define IDABORT 3
-#define IDRETRY 4
-#define IDIGNORE 5
-#define IDYES 6
-#define IDNO 7
-
-int WINAPI MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
-void WINAPI MessageBeep(UINT type);
-
 // ---- Geometry ------------------------------------------------------------------------------------
+// Coordinates are 16-bit, as on Win16, so that records keep their Win16 sizes.
 
 struct POINT {
-    int x, y;
+    int16_t x, y;
+};
+typedef POINT* LPPOINT;
+
+struct SIZE {
+    int16_t cx, cy;
 };
 
 struct RECT {
-    int left, top, right, bottom;
+    int16_t left, top, right, bottom;
 };
 typedef RECT* LPRECT;
+typedef const RECT* LPCRECT;
 
-// ---- GDI: device contexts and colours -------------------------------------------------------------
 
-typedef HANDLE HDC;
-typedef DWORD COLORREF;
-#define RGB(r, g, b) ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
-#define GetRValue(c) ((BYTE)(c))
-#define GetGValue(c) ((BYTE)(((WORD)(c)) >> 8))
-#define GetBValue(c) ((BYTE)((c) >> 16))
-
-// An information context answers questions about a device without drawing on it.
-HDC WINAPI CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void FAR* initData);
-BOOL WINAPI DeleteDC(HDC dc);
-COLORREF WINAPI GetNearestColor(HDC dc, COLORREF color);
-
-// ---- USER: the message queue --------------------------------------------------------------------
-
-struct MSG {
-    HWND hwnd;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    DWORD time;
-    POINT pt;
-};
-typedef MSG* LPMSG;
-
-#define WM_NULL 0x0000
-#define WM_QUIT 0x0012
-#define WM_USER 0x0400
-
-#define PM_NOREMOVE 0x0000
-#define PM_REMOVE 0x0001
-#define PM_NOYIELD 0x0002
-
-BOOL WINAPI PeekMessage(LPMSG msg, HWND window, UINT first, UINT last, UINT flags);
-BOOL WINAPI PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-void WINAPI PostQuitMessage(int exitCode);
-BOOL WINAPI TranslateMessage(const MSG* msg);
-LONG WINAPI DispatchMessage(const MSG* msg);
+#include "win16/gdi.h"
+#include "win16/user.h"
+#include "win16/shell.h"
+#include "win16/mmsystem.h"
 
 // ---- The program's entry point, called by the platform's start-up code ---------------------------
 

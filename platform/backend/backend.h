@@ -1,0 +1,82 @@
+// Backends present the screen and feed the host's input back; they do nothing else. The headless
+// backend keeps everything in memory; the SDL backend shows each top-level window and each desktop
+// icon as its own borderless host window at its screen position (or the whole screen in one host
+// window when POSTLET_SDL_SCREEN=1) and plays sound through SDL audio. USER owns the window
+// manager and asks the backend only to show what it composed and to wait for input.
+#pragma once
+
+#include "gdi/surface.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace win16::backend {
+
+// One thing on the screen: a visible top-level window or a desktop icon, front to back.
+struct SceneItem {
+    uint32_t id = 0;                     // stable while the item exists (window handle, or icon)
+    RECT rect{};                         // screen rectangle
+    std::shared_ptr<const gdi::Surface> surface; // rect's size
+    bool active = false;
+    std::string title;
+};
+
+struct Scene {
+    int screenWidth = 0;
+    int screenHeight = 0;
+    uint32_t desktopColor = 0x00008080; // the desktop's background pixel
+    std::vector<SceneItem> items;       // front first
+};
+
+// Input from the host, in screen coordinates.
+struct HostEvent {
+    enum class Kind { MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp, Char, Close, Focus };
+    Kind kind = Kind::MouseMove;
+    int x = 0, y = 0;    // MouseMove, ButtonDown, ButtonUp
+    int button = 0;      // 1 left, 2 right, 3 middle
+    int virtualKey = 0;  // KeyDown, KeyUp: a VK_ code
+    bool alt = false;    // KeyDown, KeyUp: Alt was held
+    char character = 0;  // Char: an ANSI character
+    uint32_t itemId = 0; // Close, Focus: the scene item the host window belongs to
+};
+
+// Sound data in the host's terms: 16-bit signed interleaved samples.
+struct Sound {
+    int rate = 22050;
+    int channels = 1;
+    std::vector<int16_t> samples;
+};
+
+class Backend {
+  public:
+    virtual ~Backend() = default;
+    virtual const char* Name() const = 0;
+    // Shows the scene; called by USER whenever something visible changed.
+    virtual void Present(const Scene& scene) = 0;
+    // Waits until host input arrives, one of `fds` becomes readable or writable as asked, or the
+    // timeout passes (nullopt: no timeout). Answers the input that arrived.
+    struct WaitFd {
+        int fd = -1;
+        bool read = false;
+        bool write = false;
+        bool readyRead = false;
+        bool readyWrite = false;
+    };
+    virtual std::vector<HostEvent> Wait(std::optional<std::chrono::milliseconds> timeout,
+                                        std::span<WaitFd> fds) = 0;
+    // Starts a sound, cutting off one that still plays; false when the host cannot play it.
+    virtual bool Play(const Sound& sound) = 0;
+};
+
+// The backend chosen by POSTLET_DISPLAY (headless or sdl; default sdl where DISPLAY or
+// WAYLAND_DISPLAY is set). Created on first use.
+Backend& Current();
+// For tests inside the process: replaces the current backend.
+void SetCurrent(std::unique_ptr<Backend> backend);
+
+} // namespace win16::backend
