@@ -5,9 +5,11 @@
 #include "app/buffers.h"
 #include "app/errorbox.h"
 #include "app/settings.h"
+#include "app/winmain.h"
 
 #include <cstring>
 
+HINSTANCE ProgramInstance = 0;
 char HelpFile[128] = "";
 
 namespace {
@@ -39,6 +41,7 @@ int PASCAL WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     default: break;
     }
 
+    ProgramInstance = instance;
     SetHelpFile(instance);
 
     GetCurrentDir();

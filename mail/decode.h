@@ -8,4 +8,6 @@ void DecodeHeaderText(LPSTR dest, LPCSTR source, int limit);
 
 // White space wherever header text is parsed: tab, line feed, vertical tab, form feed, carriage
 // return and space; no byte of 128 or above.
-inline BOOL IsHeaderSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline BOOL IsHeaderSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}

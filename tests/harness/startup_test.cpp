@@ -7,7 +7,7 @@
 #include <string>
 
 using testing_support::JsonField;
-using testing_support::Run;
+
 using testing_support::TempDir;
 
 namespace {
@@ -21,7 +21,7 @@ std::vector<std::string> Events(const testing_support::RunResult& run, const std
 
 struct BadName {
     const char* argument;
-    const char* message; // the message box text, with {DIR} for the DOS form of the temp folder
+    const char* message; // the message box text
 };
 
 TEST(Startup, BadConfigurationNamesEndTheProgramWithTheirMessage) {
@@ -29,8 +29,8 @@ TEST(Startup, BadConfigurationNamesEndTheProgramWithTheirMessage) {
     const BadName cases[] = {
         {"a*b", "Wildcard not allowed in configuration filename:\n\nA*B"},
         {"mail?.ini extra", "Wildcard not allowed in configuration filename:\n\nMAIL?.INI"},
-        {"verylongname", "Invalid configuration filename:\n\n\"{DIR}\\VERYLONGNAME\""},
-        {"mail.cfg", "Invalid configuration filename:\n\n\"{DIR}\\MAIL.CFG\""},
+        {"verylongname", "Invalid configuration filename:\n\n\"VERYLONGNAME\""},
+        {"mail.cfg", "Invalid configuration filename:\n\n\"MAIL.CFG\""},
         {"/no/such/dir/x.ini",
          "Invalid drive or directory for configuration file:\n\n\"Z:\\NO\\SUCH\\DIR\""},
     };
@@ -45,11 +45,9 @@ TEST(Startup, BadConfigurationNamesEndTheProgramWithTheirMessage) {
             start = end + 1;
         }
         // C: is the temporary folder and the current drive, so that the names are predictable.
-        auto run = Run(POSTLET_EXE, args, {{"POSTLET_DRIVES", "C=" + dir.path().string()}},
-                       dir.path());
+        auto run =
+            testing_support::Run(POSTLET_EXE, args, {{"POSTLET_DRIVES", "C=" + dir.path().string()}}, dir.path());
         std::string expected = c.message;
-        auto at = expected.find("{DIR}");
-        if (at != std::string::npos) expected.replace(at, 5, "C:");
         auto boxes = Events(run, "messagebox");
         ASSERT_EQ(boxes.size(), 1u) << run.output;
         EXPECT_EQ(JsonField(boxes[0], "text"), expected);

@@ -40,7 +40,9 @@ JournalRecorder::JournalRecorder() {
     win16::harness::SetJournalObserver([this](const std::string& line) { lines_.push_back(line); });
 }
 
-JournalRecorder::~JournalRecorder() { win16::harness::SetJournalObserver({}); }
+JournalRecorder::~JournalRecorder() {
+    win16::harness::SetJournalObserver({});
+}
 
 std::vector<std::string> JournalRecorder::MessageTexts() const {
     std::vector<std::string> texts;
@@ -73,7 +75,8 @@ std::string JsonField(std::string_view line, std::string_view field) {
         case 't': out += '\t'; break;
         case 'u':
             if (i + 4 < line.size()) {
-                out += static_cast<char>(std::stoi(std::string(line.substr(i + 1, 4)), nullptr, 16));
+                out +=
+                    static_cast<char>(std::stoi(std::string(line.substr(i + 1, 4)), nullptr, 16));
                 i += 4;
             }
             break;
@@ -84,8 +87,10 @@ std::string JsonField(std::string_view line, std::string_view field) {
 }
 
 void MapDrives(const std::string& drives, const std::filesystem::path& currentDirectory) {
-    if (drives.empty()) unsetenv("POSTLET_DRIVES");
-    else setenv("POSTLET_DRIVES", drives.c_str(), 1);
+    if (drives.empty())
+        unsetenv("POSTLET_DRIVES");
+    else
+        setenv("POSTLET_DRIVES", drives.c_str(), 1);
     std::filesystem::current_path(currentDirectory);
     win16::dos::InitDrives();
     win16::dos::InitEnvironment();

@@ -1,0 +1,147 @@
+// The directory search: _dos_findfirst and _dos_findnext.
+//
+// The folder part of the search path is resolved like any DOS path; its last name is the pattern.
+// A pattern with wildcards is matched against the short name of every entry of the folder, taken
+// in sorted order of the host names (see wildcards.cpp for DOS's rules); a pattern without
+// wildcards is looked up as a name, as the resolver looks names up, so a long host name is found
+// too. Either way the found entries are reported by their short names. Normal, read-only and
+// archive entries always match; hidden, system and folder entries only when the search asks for
+// all of their bits (_A_VOLID is ignored: there are no volume labels). "." and ".." are never
+// reported.
+//
+// The matches are taken when the search begins: findfirst reports the first and keeps the rest in
+// the layer, under a number written into `reserved`. DOS has no call that ends a search, so a
+// program may simply abandon one: at most 64 searches are kept, and a new one drops the oldest.
+// A findnext whose `reserved` names no live search answers "no more files".
+#include "dos/dos_internal.h"
+
+#include <dos.h>
+
+#include <cstring>
+#include <deque>
+#include <system_error>
+
+namespace win16::dos {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kLiveSearches = 64;
+constexpr char kMagic[4] = {'P', 'L', 'F', 'S'};
+
+struct Match {
+    std::string shortName;
+    EntryStatus status;
+};
+
+struct Search {
+    uint32_t id = 0;
+    std::vector<Match> matches;
+    size_t next = 0;
+};
+
+struct SearchState {
+    std::deque<Search> live;
+    uint32_t lastId = 0;
+};
+
+SearchState& State() {
+    static SearchState state;
+    return state;
+}
+
+bool Wanted(const EntryStatus& status, unsigned attrib) {
+    unsigned guarded = status.attrib & (_A_HIDDEN | _A_SYSTEM | _A_SUBDIR);
+    return (guarded & ~attrib) == 0;
+}
+
+void Report(const Match& match, find_t* found) {
+    found->attrib = static_cast<char>(match.status.attrib);
+    found->wr_time = match.status.time;
+    found->wr_date = match.status.date;
+    found->size = match.status.size;
+    std::memset(found->name, 0, sizeof found->name);
+    std::memcpy(found->name, match.shortName.data(),
+                std::min(match.shortName.size(), sizeof found->name - 1));
+}
+
+void WriteId(find_t* found, uint32_t id) {
+    std::memset(found->reserved, 0, sizeof found->reserved);
+    std::memcpy(found->reserved, kMagic, sizeof kMagic);
+    std::memcpy(found->reserved + sizeof kMagic, &id, sizeof id);
+}
+
+std::optional<uint32_t> ReadId(const find_t* found) {
+    if (std::memcmp(found->reserved, kMagic, sizeof kMagic) != 0) return std::nullopt;
+    uint32_t id = 0;
+    std::memcpy(&id, found->reserved + sizeof kMagic, sizeof id);
+    return id;
+}
+
+// The entries of a folder whose short names match a pattern with wildcards.
+std::vector<Match> MatchPattern(const fs::path& folder, std::string_view pattern, unsigned attrib) {
+    std::vector<Match> matches;
+    for (auto& entry : ListFolder(folder)) {
+        if (!MatchesPattern(pattern, entry.shortName)) continue;
+        auto status = StatusOf(folder / entry.hostName, entry.hostName);
+        if (status && Wanted(*status, attrib))
+            matches.push_back({std::move(entry.shortName), *status});
+    }
+    return matches;
+}
+
+// The one entry that a name without wildcards means, looked up as the resolver looks names up.
+std::vector<Match> MatchName(std::string_view path, unsigned attrib) {
+    auto resolved = Resolve(path, Lookup::Existing);
+    if (!resolved || resolved->names.empty()) return {};
+    const std::string& hostName = resolved->names.back();
+    auto status = StatusOf(resolved->host, hostName);
+    if (!status || !Wanted(*status, attrib)) return {};
+    for (auto& entry : ListFolder(resolved->host.parent_path()))
+        if (entry.hostName == hostName) return {{std::move(entry.shortName), *status}};
+    return {};
+}
+
+} // namespace
+} // namespace win16::dos
+
+using namespace win16::dos;
+
+unsigned _dos_findfirst(const char* path, unsigned attrib, struct find_t* found) {
+    if (path == nullptr || found == nullptr) return DOSERR_PATH_NOT_FOUND;
+    WriteId(found, 0);
+    auto [folderPart, pattern] = SplitLastName(path);
+    auto folder = Resolve(folderPart, Lookup::Existing);
+    std::error_code ec;
+    if (!folder || !std::filesystem::is_directory(folder->host, ec)) return DOSERR_PATH_NOT_FOUND;
+    if (pattern.empty() || pattern == "." || pattern == "..") return DOSERR_FILE_NOT_FOUND;
+
+    std::vector<Match> matches = HasWildcards(pattern) ? MatchPattern(folder->host, pattern, attrib)
+                                                       : MatchName(path, attrib);
+    if (matches.empty()) return DOSERR_FILE_NOT_FOUND;
+    Report(matches.front(), found);
+    if (matches.size() == 1) return 0;
+
+    auto& state = State();
+    if (state.live.size() >= kLiveSearches) state.live.pop_front();
+    uint32_t id = ++state.lastId;
+    if (id == 0) id = ++state.lastId; // 0 marks a search that has nothing left
+    state.live.push_back({id, std::move(matches), 1});
+    WriteId(found, id);
+    return 0;
+}
+
+unsigned _dos_findnext(struct find_t* found) {
+    if (found == nullptr) return DOSERR_NO_MORE_FILES;
+    auto id = ReadId(found);
+    auto& live = State().live;
+    auto it = live.begin();
+    while (it != live.end() && (!id || it->id != *id)) ++it;
+    if (it == live.end()) return DOSERR_NO_MORE_FILES;
+    Report(it->matches[it->next++], found);
+    if (it->next == it->matches.size()) {
+        live.erase(it);
+        WriteId(found, 0);
+    }
+    return 0;
+}

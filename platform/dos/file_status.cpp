@@ -1,0 +1,111 @@
+// File status in DOS terms: attributes, sizes and date/time stamps of host entries, and deleting
+// files.
+//
+// Attributes: _A_SUBDIR for folders, _A_ARCH for regular files, _A_SYSTEM for everything else
+// (devices, pipes, sockets: a search for normal files then never hands one to a program that
+// would hang reading it), _A_HIDDEN for names that begin with a dot, and _A_RDONLY when we may not
+// write to the entry. Sizes above 4 GB saturate at 0xFFFFFFFF; folders have size 0. Stamps are
+// the modification time in local time; times before 1980 show as 1980-01-01 00:00:00 and times
+// after 2107 as 2107-12-31 23:59:58, the ends of what a DOS stamp can hold.
+#include "dos/dos_internal.h"
+
+#include <dos.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace win16::dos {
+
+DosStamp ToDosStamp(int64_t secondsSinceEpoch) {
+    constexpr DosStamp kFirst{(1 << 5) | 1, 0};
+    constexpr DosStamp kLast{(127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29};
+    std::time_t t = static_cast<std::time_t>(secondsSinceEpoch);
+    std::tm local{};
+    if (localtime_r(&t, &local) == nullptr) return secondsSinceEpoch < 0 ? kFirst : kLast;
+    int year = local.tm_year + 1900;
+    if (year < 1980) return kFirst;
+    if (year > 2107) return kLast;
+    int second = std::min(local.tm_sec, 59);
+    DosStamp stamp;
+    stamp.date =
+        static_cast<uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    stamp.time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (second / 2));
+    return stamp;
+}
+
+std::optional<EntryStatus> StatusOf(const std::filesystem::path& host, std::string_view hostName) {
+    struct stat st {};
+    if (::stat(host.c_str(), &st) != 0) return std::nullopt;
+    EntryStatus status;
+    if (S_ISDIR(st.st_mode))
+        status.attrib |= _A_SUBDIR;
+    else if (S_ISREG(st.st_mode))
+        status.attrib |= _A_ARCH;
+    else
+        status.attrib |= _A_SYSTEM;
+    if (hostName.starts_with('.')) status.attrib |= _A_HIDDEN;
+    if (::access(host.c_str(), W_OK) != 0) status.attrib |= _A_RDONLY;
+    if (!S_ISDIR(st.st_mode))
+        status.size = static_cast<uint32_t>(
+            std::min<uint64_t>(static_cast<uint64_t>(std::max<off_t>(st.st_size, 0)), 0xFFFFFFFFu));
+    DosStamp stamp = ToDosStamp(st.st_mtime);
+    status.date = stamp.date;
+    status.time = stamp.time;
+    return status;
+}
+
+namespace {
+
+std::string_view LastName(const Resolved& resolved) {
+    return resolved.names.empty() ? std::string_view{} : std::string_view(resolved.names.back());
+}
+
+// The status of the entry a DOS path names, or the DOS error that explains its absence.
+unsigned StatusOfPath(const char* path, EntryStatus* status, Resolved* resolved = nullptr) {
+    if (path == nullptr) return DOSERR_PATH_NOT_FOUND;
+    auto found = Resolve(path, Lookup::Existing);
+    if (!found) return MissingPathError(path);
+    auto entry = StatusOf(found->host, LastName(*found));
+    if (!entry) return DOSERR_FILE_NOT_FOUND;
+    *status = *entry;
+    if (resolved != nullptr) *resolved = std::move(*found);
+    return 0;
+}
+
+} // namespace
+} // namespace win16::dos
+
+using namespace win16::dos;
+
+unsigned _dos_getfileattr(const char* path, unsigned* attrib) {
+    EntryStatus status;
+    unsigned error = StatusOfPath(path, &status);
+    if (error == 0 && attrib != nullptr) *attrib = status.attrib;
+    return error;
+}
+
+unsigned _dos_getfileinfo(const char* path, uint32_t* size, uint16_t* date, uint16_t* time) {
+    EntryStatus status;
+    unsigned error = StatusOfPath(path, &status);
+    if (error != 0) return error;
+    if (size != nullptr) *size = status.size;
+    if (date != nullptr) *date = status.date;
+    if (time != nullptr) *time = status.time;
+    return 0;
+}
+
+// DOS refuses to delete folders and read-only files with "access denied"; a file we may not
+// write to counts as read-only here, as _dos_getfileattr reports it.
+unsigned _dos_unlink(const char* path) {
+    EntryStatus status;
+    Resolved resolved;
+    unsigned error = StatusOfPath(path, &status, &resolved);
+    if (error != 0) return error;
+    if (status.attrib & (_A_SUBDIR | _A_RDONLY)) return DOSERR_ACCESS_DENIED;
+    if (::unlink(resolved.host.c_str()) != 0)
+        return errno == ENOENT ? DOSERR_FILE_NOT_FOUND : DOSERR_ACCESS_DENIED;
+    return 0;
+}

@@ -1,0 +1,161 @@
+// Short names: the 8.3 name under which DOS programs see each host entry.
+//
+// A host name that is a valid 8.3 name (1 to 8 name characters, optionally a dot and 1 to 3
+// extension characters, no second dot, only characters DOS allows in names: ASCII letters and
+// digits and ! # $ % & ' ( ) - @ ^ _ ` { } ~) is shown in upper case. Any other name, and every
+// dot-file, gets an alias: up to 4 characters of the name part (the name without its leading dots,
+// up to its last dot), "~", 3 upper-case hex digits of a hash of the full host name, then "." and
+// up to 3 characters of the last extension, if any. In both parts letters are upper-cased, blanks
+// and dots are dropped, and every other character that DOS does not allow (each non-ASCII
+// character counted once) becomes "_"; so "postlet-demo.mbox" becomes "POST~XXX.MBO".
+//
+// Within one folder every short name is unique. Entries are taken in sorted order of their host
+// names: first each valid 8.3 name claims its upper-case form (when two differ only in case, the
+// later one is treated like a long name), then each other entry takes its alias; an alias that is
+// already taken moves to the next hash value. The alias of a name is therefore stable as long as
+// no colliding name appears before it in the folder.
+#include "dos/dos_internal.h"
+
+#include <algorithm>
+#include <system_error>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace win16::dos {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr unsigned kAliasValues = 0x1000; // 3 hex digits
+
+bool IsNameChar(unsigned char c) {
+    if (c >= 'A' && c <= 'Z') return true;
+    if (c >= 'a' && c <= 'z') return true;
+    if (c >= '0' && c <= '9') return true;
+    return std::string_view("!#$%&'()-@^_`{}~").find(static_cast<char>(c)) !=
+           std::string_view::npos;
+}
+
+char Upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool AllNameChars(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return IsNameChar(static_cast<unsigned char>(c)); });
+}
+
+std::string ToUpper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = Upper(c);
+    return out;
+}
+
+// Up to `limit` characters of a name part, as an alias uses them.
+std::string AliasPart(std::string_view text, size_t limit) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (out.size() >= limit) break;
+        if (c == ' ' || c == '.') continue;
+        if (c >= 0x80 && c < 0xC0) continue; // a continuation byte of a non-ASCII character
+        out += IsNameChar(c) ? Upper(static_cast<char>(c)) : '_';
+    }
+    return out;
+}
+
+uint32_t Hash(std::string_view text) {
+    uint32_t h = 2166136261u; // FNV-1a
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    return h;
+}
+
+// The prefix and extension that all aliases of a host name share.
+std::pair<std::string, std::string> AliasParts(std::string_view hostName) {
+    std::string_view name = hostName;
+    while (name.starts_with('.')) name.remove_prefix(1);
+    auto dot = name.rfind('.');
+    std::string_view base = dot == std::string_view::npos ? name : name.substr(0, dot);
+    std::string_view ext =
+        dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+    return {AliasPart(base, 4), AliasPart(ext, 3)};
+}
+
+std::string MakeAlias(const std::pair<std::string, std::string>& parts, unsigned value) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string alias = parts.first + "~";
+    alias += kHex[(value >> 8) & 0xF];
+    alias += kHex[(value >> 4) & 0xF];
+    alias += kHex[value & 0xF];
+    if (!parts.second.empty()) alias += "." + parts.second;
+    return alias;
+}
+
+unsigned FirstAliasValue(std::string_view hostName) {
+    uint32_t h = Hash(hostName);
+    return (h ^ (h >> 12) ^ (h >> 24)) & (kAliasValues - 1);
+}
+
+} // namespace
+
+bool IsValidShortName(std::string_view name) {
+    auto dot = name.find('.');
+    std::string_view base = name.substr(0, dot);
+    if (base.empty() || base.size() > 8 || !AllNameChars(base)) return false;
+    if (dot == std::string_view::npos) return true;
+    std::string_view ext = name.substr(dot + 1);
+    return !ext.empty() && ext.size() <= 3 && AllNameChars(ext);
+}
+
+std::string CanonicalShortName(std::string_view name) {
+    // DOS ignores a dot that ends a name: "MAIL." is the file MAIL.
+    if (name.size() > 1 && name.back() == '.' && name.find('.') == name.size() - 1)
+        name.remove_suffix(1);
+    if (!IsValidShortName(name)) return {};
+    return ToUpper(name);
+}
+
+std::string ShortAlias(std::string_view hostName, unsigned salt) {
+    return MakeAlias(AliasParts(hostName), (FirstAliasValue(hostName) + salt) % kAliasValues);
+}
+
+std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder) {
+    std::vector<FolderEntry> entries;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        entries.push_back({it->path().filename().string(), {}});
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.hostName < b.hostName; });
+
+    std::unordered_set<std::string> taken;
+    for (auto& entry : entries)
+        if (IsValidShortName(entry.hostName)) {
+            std::string upper = ToUpper(entry.hostName);
+            if (taken.insert(upper).second) entry.shortName = std::move(upper);
+        }
+
+    // How many aliases each prefix and extension has handed out: once all values are gone, the
+    // remaining entries keep their first alias rather than searching in vain.
+    std::unordered_map<std::string, unsigned> used;
+    for (auto& entry : entries) {
+        if (!entry.shortName.empty()) continue;
+        auto parts = AliasParts(entry.hostName);
+        unsigned first = FirstAliasValue(entry.hostName);
+        unsigned& count = used[parts.first + "." + parts.second];
+        entry.shortName = MakeAlias(parts, first);
+        if (count >= kAliasValues) continue;
+        for (unsigned salt = 0; salt < kAliasValues; ++salt) {
+            std::string alias = MakeAlias(parts, (first + salt) % kAliasValues);
+            if (taken.insert(alias).second) {
+                entry.shortName = std::move(alias);
+                ++count;
+                break;
+            }
+        }
+    }
+    return entries;
+}
+
+} // namespace win16::dos

@@ -1,0 +1,321 @@
+// DOS streams: _fsopen and the readers and writers of the C run-time library, over host files.
+//
+// Modes are "r", "w" and "a", each optionally followed by "t" (text, the default, as in MS C) or
+// "b" (binary); "+" modes are not offered and fail. Reading opens only regular files: a folder,
+// a missing file or a device answers null. In text mode CR LF reads as LF (a lone CR stays), a
+// Ctrl-Z byte ends the file (it is not consumed), and LF writes as CR LF. _ftell answers the
+// position in the file's bytes; after _ungetc it answers where the pushed-back character began
+// when it is the one just read, and one less otherwise. Reads go through a 64 KB buffer of our
+// own, writes are collected and written in pieces of about that size and at _fclose. The sharing
+// mode must be one of the SH_ values; it is accepted but not enforced, since Linux has no
+// mandatory locking. Streams that the program never closes are flushed and closed at exit.
+#include "dos/dos_internal.h"
+
+#include <dos.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace {
+
+constexpr size_t kBufferSize = 64 * 1024;
+constexpr char kCtrlZ = 0x1A;
+
+class UniqueFd {
+  public:
+    explicit UniqueFd(int fd = -1) : fd_(fd) {}
+    ~UniqueFd() { Close(); }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    int get() const { return fd_; }
+    int Release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    bool Close() {
+        if (fd_ < 0) return true;
+        int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+  private:
+    int fd_;
+};
+
+} // namespace
+
+struct DOSFILE {
+    UniqueFd fd;
+    bool text = true;
+    bool writing = false;
+    bool failed = false;
+
+    // Reading: the unread bytes are buffer[begin, end); buffer[0] lies at file offset `offset`.
+    std::unique_ptr<char[]> buffer;
+    size_t begin = 0;
+    size_t end = 0;
+    int64_t offset = 0;
+    bool atEnd = false;      // the host file has no more bytes
+    bool stopped = false;    // a Ctrl-Z ended the text
+    int64_t lastStart = -1;  // where the character delivered last began
+    int pushed = -1;         // the character that _ungetc pushed back
+    int64_t pushedStart = 0; // and the position _ftell answers meanwhile
+
+    // Writing: bytes not yet handed to the host, and the file offset they will start at.
+    std::string pending;
+    int64_t written = 0;
+
+    explicit DOSFILE(int descriptor) : fd(descriptor) {}
+    ~DOSFILE() {
+        if (writing) Flush();
+    }
+    DOSFILE(const DOSFILE&) = delete;
+    DOSFILE& operator=(const DOSFILE&) = delete;
+
+    int64_t Position() const { return offset + static_cast<int64_t>(begin); }
+
+    bool Refill() {
+        if (atEnd || failed) return false;
+        offset += static_cast<int64_t>(end);
+        begin = end = 0;
+        while (true) {
+            ssize_t n = ::read(fd.get(), buffer.get(), kBufferSize);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) failed = true;
+            if (n <= 0) {
+                atEnd = true;
+                return false;
+            }
+            end = static_cast<size_t>(n);
+            return true;
+        }
+    }
+
+    // The next character as text or binary mode delivers it, or DOS_EOF.
+    int Next() {
+        if (pushed >= 0) {
+            int c = pushed;
+            pushed = -1;
+            lastStart = pushedStart;
+            return c;
+        }
+        if (stopped || (begin == end && !Refill())) return DOS_EOF;
+        int64_t start = Position();
+        char c = buffer[begin];
+        if (text && c == kCtrlZ) {
+            stopped = true;
+            return DOS_EOF;
+        }
+        ++begin;
+        lastStart = start;
+        if (text && c == '\r') {
+            if (begin == end) Refill();
+            if (begin < end && buffer[begin] == '\n') {
+                ++begin;
+                return '\n';
+            }
+        }
+        return static_cast<unsigned char>(c);
+    }
+
+    bool Flush() {
+        size_t done = 0;
+        while (done < pending.size() && !failed) {
+            ssize_t n = ::write(fd.get(), pending.data() + done, pending.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0)
+                failed = true;
+            else
+                done += static_cast<size_t>(n);
+        }
+        written += static_cast<int64_t>(done);
+        pending.erase(0, done);
+        return !failed;
+    }
+};
+
+namespace {
+
+// The open streams: the layer owns every DOSFILE until _fclose hands it back.
+struct StreamState {
+    std::unordered_map<DOSFILE*, std::unique_ptr<DOSFILE>> open;
+};
+
+StreamState& State() {
+    static StreamState state;
+    return state;
+}
+
+struct Mode {
+    char kind = 0; // 'r', 'w' or 'a'
+    bool text = true;
+};
+
+std::optional<Mode> ParseMode(std::string_view text) {
+    if (text.empty() || text.size() > 2 ||
+        std::string_view("rwa").find(text[0]) == std::string_view::npos)
+        return std::nullopt;
+    Mode mode{text[0], true};
+    if (text.size() == 2) {
+        if (text[1] == 'b')
+            mode.text = false;
+        else if (text[1] != 't')
+            return std::nullopt;
+    }
+    return mode;
+}
+
+bool KnownShare(int share) {
+    return share == SH_COMPAT || share == SH_DENYRW || share == SH_DENYWR || share == SH_DENYRD ||
+           share == SH_DENYNO;
+}
+
+// Opens without blocking (a pipe would wait for its other end), then insists on a regular file.
+int OpenRegular(const std::filesystem::path& host, int flags) {
+    int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) return -1;
+    UniqueFd guard(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) return -1;
+    return guard.Release();
+}
+
+} // namespace
+
+using namespace win16::dos;
+
+DOSFILE* _fsopen(const char* path, const char* mode, int share) {
+    if (path == nullptr || mode == nullptr || !KnownShare(share)) return nullptr;
+    auto parsed = ParseMode(mode);
+    if (!parsed) return nullptr;
+
+    bool reading = parsed->kind == 'r';
+    auto host = DosToHost(path, reading ? Lookup::Existing : Lookup::Creatable);
+    if (!host) return nullptr;
+    int flags =
+        reading ? O_RDONLY : O_WRONLY | O_CREAT | (parsed->kind == 'w' ? O_TRUNC : O_APPEND);
+    int fd = OpenRegular(*host, flags);
+    if (fd < 0) return nullptr;
+
+    auto file = std::make_unique<DOSFILE>(fd);
+    file->text = parsed->text;
+    file->writing = !reading;
+    if (reading) {
+        file->buffer = std::make_unique<char[]>(kBufferSize);
+    } else {
+        off_t at = ::lseek(fd, 0, parsed->kind == 'a' ? SEEK_END : SEEK_CUR);
+        file->written = at < 0 ? 0 : at;
+    }
+    DOSFILE* handle = file.get();
+    State().open.emplace(handle, std::move(file));
+    return handle;
+}
+
+int _fgetc(DOSFILE* file) {
+    if (file == nullptr || file->writing) return DOS_EOF;
+    return file->Next();
+}
+
+// Reads at most size - 1 characters, up to and including a line feed, and terminates them. A line
+// longer than that comes out in pieces; null when nothing was read before the end of the file.
+char* _fgets(char* buffer, int size, DOSFILE* file) {
+    if (buffer == nullptr || size <= 0 || file == nullptr || file->writing) return nullptr;
+    size_t limit = static_cast<size_t>(size) - 1;
+    size_t n = 0;
+    if (limit == 0) {
+        buffer[0] = '\0';
+        return buffer;
+    }
+    while (n < limit) {
+        if (file->pushed >= 0 || file->stopped || file->begin == file->end) {
+            // The slow path, one character at a time, takes everything but a run of plain bytes.
+            int c = file->Next();
+            if (c == DOS_EOF) break;
+            buffer[n++] = static_cast<char>(c);
+            if (c == '\n') break;
+            continue;
+        }
+        const char* run = file->buffer.get() + file->begin;
+        size_t take = std::min(file->end - file->begin, limit - n);
+        bool special = false;
+        // The run ends after a line feed; in text mode a CR or Ctrl-Z before it ends it sooner.
+        auto find = [run](char c, size_t within) {
+            return static_cast<const char*>(std::memchr(run, c, within));
+        };
+        const char* lf = find('\n', take);
+        size_t length = lf != nullptr ? static_cast<size_t>(lf - run) + 1 : take;
+        bool lineEnd = lf != nullptr;
+        if (file->text) {
+            const char* cr = find('\r', length);
+            const char* stop = find(kCtrlZ, cr != nullptr ? static_cast<size_t>(cr - run) : length);
+            if (stop == nullptr) stop = cr;
+            if (stop != nullptr) {
+                length = static_cast<size_t>(stop - run);
+                lineEnd = false;
+                special = true;
+            }
+        }
+        std::memcpy(buffer + n, run, length);
+        n += length;
+        file->begin += length;
+        if (length > 0) file->lastStart = file->Position() - 1;
+        if (lineEnd) break;
+        if (special) {
+            int c = file->Next();
+            if (c == DOS_EOF) break;
+            buffer[n++] = static_cast<char>(c);
+            if (c == '\n') break;
+        }
+    }
+    buffer[n] = '\0';
+    if (n == 0 || file->failed) return nullptr;
+    return buffer;
+}
+
+// One character of push-back is kept; a second push before it is read again fails.
+int _ungetc(int c, DOSFILE* file) {
+    if (c == DOS_EOF || file == nullptr || file->writing || file->pushed >= 0) return DOS_EOF;
+    int64_t here = file->Position();
+    file->pushed = static_cast<unsigned char>(c);
+    file->pushedStart = file->lastStart >= 0 ? file->lastStart : std::max<int64_t>(here - 1, 0);
+    file->lastStart = -1;
+    return file->pushed;
+}
+
+long _ftell(DOSFILE* file) {
+    if (file == nullptr) return -1;
+    if (file->writing)
+        return static_cast<long>(file->written + static_cast<int64_t>(file->pending.size()));
+    return static_cast<long>(file->pushed >= 0 ? file->pushedStart : file->Position());
+}
+
+int _fputs(const char* text, DOSFILE* file) {
+    if (text == nullptr || file == nullptr || !file->writing || file->failed) return DOS_EOF;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (file->text && *c == '\n') file->pending += '\r';
+        file->pending += *c;
+    }
+    if (file->pending.size() >= kBufferSize && !file->Flush()) return DOS_EOF;
+    return 0;
+}
+
+int _fclose(DOSFILE* file) {
+    auto& open = State().open;
+    auto it = open.find(file);
+    if (it == open.end()) return DOS_EOF;
+    std::unique_ptr<DOSFILE> owned = std::move(it->second);
+    open.erase(it);
+    bool ok = !owned->writing || owned->Flush();
+    ok = owned->fd.Close() && ok;
+    return ok ? 0 : DOS_EOF;
+}

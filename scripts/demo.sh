@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine, builds Postlet and runs it on a demo mailbox of its own: an mbox file
+# with two messages in ~/.postlet-demo (or $POSTLET_DEMO_DIR). Without a display the program runs
+# headless with its journal on standard output.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+bash scripts/setup.sh
+bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOSTLET_BENCH=OFF -DPOSTLET_TESTS=OFF
+
+demo=${POSTLET_DEMO_DIR:-$HOME/.postlet-demo}
+mkdir -p "$demo"
+if [ ! -f "$demo/inbox" ]; then
+  cat > "$demo/inbox" <<'MAIL'
+From alice@example.org Mon Dec 14 09:12:01 2026
+From: Alice Example <alice@example.org>
+Subject: Welcome to Postlet
+Date: Mon, 14 Dec 2026 09:12:01 +0100
+
+This mailbox was made for the demo. Append a message to see Postlet react.
+
+From bob@example.net Mon Dec 14 10:40:17 2026
+From: "Bob Sample" <bob@example.net>
+Subject: =?ISO-8859-1?Q?Caf=E9_at_noon?=
+Date: Mon, 14 Dec 2026 10:40:17 +0100
+
+See you there.
+
+MAIL
+fi
+if [ ! -f "$demo/postlet.ini" ]; then
+  printf '[Postlet]\r\nMailFile=%s\r\nShowHeaders=TRUE\r\nPollInterval=10\r\n' \
+    "$(printf 'Z:%s\\inbox' "$(echo "$demo" | tr '/' '\\')")" > "$demo/postlet.ini"
+fi
+
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  export POSTLET_DISPLAY=headless
+  export POSTLET_JOURNAL=${POSTLET_JOURNAL:--}
+fi
+cd "$demo"
+exec "$here/build/bin/postlet" "$demo/postlet.ini"
