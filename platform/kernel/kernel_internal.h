@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace win16::kernel {
@@ -14,5 +15,18 @@ void InitModules(const std::filesystem::path& programFile);
 
 // The instance handle that the start-up code passes to WinMain.
 HINSTANCE ProgramInstance();
+
+// The program's host path as InitModules recorded it (empty before).
+std::filesystem::path ProgramFile();
+
+// The host folder that plays the Windows directory: the folder named by the environment variable
+// POSTLET_WINDIR, or $HOME/.postlet/windows when it is not set. It need not exist.
+std::filesystem::path WindowsDirectoryHost();
+
+// The host file of a library that LoadLibrary loaded, or nothing for another handle.
+std::optional<std::filesystem::path> LibraryFile(HINSTANCE library);
+
+// Chooses the mode that GetWinFlags reports: standard mode instead of 386 enhanced mode.
+void SetStandardMode(bool standard);
 
 } // namespace win16::kernel
