@@ -19,11 +19,12 @@ namespace win16::backend {
 
 // One thing on the screen: a visible top-level window or a desktop icon, front to back.
 struct SceneItem {
-    uint32_t id = 0;                     // stable while the item exists (window handle, or icon)
-    RECT rect{};                         // screen rectangle
+    uint32_t id = 0; // stable while the item exists (window handle, or icon)
+    RECT rect{};     // screen rectangle
     std::shared_ptr<const gdi::Surface> surface; // rect's size
     bool active = false;
-    std::string title;
+    std::string title; // ANSI text
+    bool icon = false; // a desktop icon: its host window stays out of the host's taskbar
 };
 
 struct Scene {
@@ -33,7 +34,11 @@ struct Scene {
     std::vector<SceneItem> items;       // front first
 };
 
-// Input from the host, in screen coordinates.
+// Input from the host, in screen coordinates. Char carries what the host typed as text (an
+// ANSI character), including the control characters that the keys Enter (\r), Tab, Backspace and
+// Escape and Ctrl with a letter stand for; Alt combinations give no Char, as their KeyDown has
+// `alt` set. Close and Focus name the scene item whose host window the user closed or focused; a
+// host window that shows the whole screen names the active item (the front one when none is).
 struct HostEvent {
     enum class Kind { MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp, Char, Close, Focus };
     Kind kind = Kind::MouseMove;
@@ -59,7 +64,10 @@ class Backend {
     // Shows the scene; called by USER whenever something visible changed.
     virtual void Present(const Scene& scene) = 0;
     // Waits until host input arrives, one of `fds` becomes readable or writable as asked, or the
-    // timeout passes (nullopt: no timeout). Answers the input that arrived.
+    // timeout passes (nullopt: no timeout). Answers the input that arrived and sets readyRead and
+    // readyWrite of every fd as it stands on return (an error or hang-up counts as both, where
+    // asked, so that the reader finds out). The headless backend has no host input: it only
+    // sleeps on the fds.
     struct WaitFd {
         int fd = -1;
         bool read = false;
@@ -69,12 +77,15 @@ class Backend {
     };
     virtual std::vector<HostEvent> Wait(std::optional<std::chrono::milliseconds> timeout,
                                         std::span<WaitFd> fds) = 0;
-    // Starts a sound, cutting off one that still plays; false when the host cannot play it.
+    // Starts a sound, cutting off one that still plays; false when the host cannot play it. The
+    // headless backend has no speaker and answers true at once: the journal, not the host, is
+    // where a headless run's sounds are heard.
     virtual bool Play(const Sound& sound) = 0;
 };
 
 // The backend chosen by POSTLET_DISPLAY (headless or sdl; default sdl where DISPLAY or
-// WAYLAND_DISPLAY is set). Created on first use.
+// WAYLAND_DISPLAY is set, else headless). Created on first use; when SDL cannot open the display,
+// the headless backend stands in and a line on standard error says so.
 Backend& Current();
 // For tests inside the process: replaces the current backend.
 void SetCurrent(std::unique_ptr<Backend> backend);

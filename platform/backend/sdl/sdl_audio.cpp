@@ -1,0 +1,93 @@
+// SDL audio with a queue instead of a callback: a new sound clears what is queued and queues its
+// samples, which cuts the old sound off where it was. The device is kept open for the sound's
+// length and a short tail that lets the hardware's buffer run out, then closed.
+#include "backend/sdl/sdl_audio.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <limits>
+
+namespace win16::backend {
+namespace {
+
+// Time for the device's own buffer to play out after the queue has emptied.
+constexpr std::chrono::milliseconds kTail{300};
+
+} // namespace
+
+SdlAudio::~SdlAudio() {
+    Close();
+    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudio::Report(const char* what) {
+    if (reported_) return;
+    reported_ = true;
+    std::fprintf(stderr, "postlet: no sound: %s (%s)\n", what, SDL_GetError());
+}
+
+void SdlAudio::Close() {
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
+    device_ = 0;
+}
+
+bool SdlAudio::Play(const Sound& sound) {
+    if (sound.rate <= 0 || sound.channels <= 0 || sound.channels > 8) return false;
+    size_t frames = sound.samples.size() / sound.channels;
+    size_t bytes = frames * sound.channels * sizeof(int16_t);
+    if (bytes > std::numeric_limits<Uint32>::max()) return false;
+
+    if (!subsystem_) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            Report("the audio system cannot start");
+            return false;
+        }
+        subsystem_ = true;
+    }
+    if (device_ != 0 && (rate_ != sound.rate || channels_ != sound.channels)) Close();
+    if (device_ == 0) {
+        SDL_AudioSpec want{};
+        want.freq = sound.rate;
+        want.format = AUDIO_S16SYS;
+        want.channels = static_cast<Uint8>(sound.channels);
+        want.samples = 2048;
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        if (device_ == 0) {
+            Report("no audio device can be opened");
+            return false;
+        }
+        rate_ = sound.rate;
+        channels_ = sound.channels;
+    }
+    SDL_ClearQueuedAudio(device_);
+    if (bytes > 0 &&
+        SDL_QueueAudio(device_, sound.samples.data(), static_cast<Uint32>(bytes)) != 0) {
+        Report("the sound cannot be queued");
+        return false;
+    }
+    SDL_PauseAudioDevice(device_, 0);
+    auto length = std::chrono::milliseconds(frames * 1000 / sound.rate);
+    until_ = std::chrono::steady_clock::now() + length + kTail;
+    return true;
+}
+
+std::optional<SdlAudio::TimePoint> SdlAudio::OpenUntil() const {
+    if (device_ == 0) return std::nullopt;
+    return until_;
+}
+
+void SdlAudio::Idle(TimePoint now) {
+    if (device_ == 0 || now < until_) return;
+    // A device that fell behind still holds samples: it gets the time they take, and no less than
+    // the tail, so that the event loop never waits for a moment that has already passed.
+    Uint32 queued = SDL_GetQueuedAudioSize(device_);
+    if (queued == 0) {
+        Close();
+        return;
+    }
+    auto frames = queued / (sizeof(int16_t) * channels_);
+    until_ = now + std::chrono::milliseconds(frames * 1000 / rate_) + kTail;
+}
+
+} // namespace win16::backend

@@ -1,0 +1,438 @@
+// The SDL backend on a real X server. Each test starts its own Xvfb on a free display, presents
+// scenes and reads the X screen back, and feeds input through XTest (and a window manager's close
+// request) to see it come back as host events. Without the Xvfb binary the tests are skipped;
+// scripts/setup.sh installs it.
+#include "backend/sdl/sdl_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+// SDL's video start-up touches D-Bus (for input methods), and libdbus keeps a block for the life of
+// the process that only its own shutdown call frees, which SDL 2.26 never makes. The leak checker
+// of the sanitizer builds is told so; every other leak is still reported.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+using win16::backend::Backend;
+using win16::backend::HostEvent;
+using win16::backend::Scene;
+using win16::backend::SceneItem;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t kDesktop = 0x00008080;
+constexpr uint32_t kRed = 0x00E01010;
+constexpr uint32_t kBlue = 0x001020E0;
+
+bool OnPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    std::string paths = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= paths.size()) {
+        size_t end = paths.find(':', start);
+        if (end == std::string::npos) end = paths.size();
+        std::filesystem::path candidate =
+            std::filesystem::path(paths.substr(start, end - start)) / program;
+        if (::access(candidate.c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// An Xvfb of its own: the server picks a free display number and writes it to a pipe once it
+// accepts connections. The server dies with the test process.
+class Xvfb {
+  public:
+    Xvfb() {
+        int ends[2];
+        if (::pipe(ends) != 0) return;
+        pid_t parent = ::getpid();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) ::_exit(127);
+            ::close(ends[0]);
+            int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, 1);
+            ::dup2(quiet, 2);
+            std::string fd = std::to_string(ends[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+                     "-nolisten", "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(ends[1]);
+        std::string number;
+        auto deadline = Clock::now() + 20s;
+        while (Clock::now() < deadline) {
+            pollfd p{ends[0], POLLIN, 0};
+            if (::poll(&p, 1, 200) <= 0) continue;
+            char c;
+            if (::read(ends[0], &c, 1) != 1) break;
+            if (c == '\n') {
+                display_ = ":" + number;
+                break;
+            }
+            number += c;
+        }
+        ::close(ends[0]);
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+class SdlBackendTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh installs it)";
+        server_.emplace();
+        ASSERT_FALSE(server_->display().empty()) << "Xvfb did not start";
+        Remember("DISPLAY", server_->display().c_str());
+        Remember("WAYLAND_DISPLAY", nullptr);
+        Remember("SDL_VIDEODRIVER", nullptr);
+        x_ = XOpenDisplay(server_->display().c_str());
+        ASSERT_NE(x_, nullptr);
+    }
+    void TearDown() override {
+        backend_.reset();
+        if (x_ != nullptr) XCloseDisplay(x_);
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                ::setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                ::unsetenv(name.c_str());
+            }
+        }
+        server_.reset();
+    }
+    void Remember(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        if (value) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    Backend& Open() {
+        std::string error;
+        backend_ = win16::backend::CreateSdlBackend(error);
+        EXPECT_NE(backend_, nullptr) << error;
+        if (!backend_) throw std::runtime_error(error);
+        return *backend_;
+    }
+
+    uint32_t ScreenPixel(int x, int y) {
+        XImage* image = XGetImage(x_, DefaultRootWindow(x_), x, y, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr) return 0xFFFFFFFF;
+        uint32_t pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0x00FFFFFF;
+        XDestroyImage(image);
+        return pixel;
+    }
+    // Lets the backend handle what the server sent (exposures) until the screen shows `pixel` at
+    // (x, y), or (with `shows` false) no longer shows it; at most two seconds.
+    bool Eventually(int x, int y, uint32_t pixel, bool shows = true) {
+        auto deadline = Clock::now() + 2s;
+        do {
+            backend_->Wait(10ms, {});
+            if ((ScreenPixel(x, y) == pixel) == shows) return true;
+        } while (Clock::now() < deadline);
+        return false;
+    }
+    // Collects host events until `done` says enough, at most two seconds.
+    std::vector<HostEvent> Collect(const std::function<bool(const std::vector<HostEvent>&)>& done) {
+        std::vector<HostEvent> all;
+        auto deadline = Clock::now() + 2s;
+        while (!done(all) && Clock::now() < deadline) {
+            for (const HostEvent& e : backend_->Wait(50ms, {})) all.push_back(e);
+        }
+        return all;
+    }
+
+    std::optional<Xvfb> server_;
+    Display* x_ = nullptr;
+    std::unique_ptr<Backend> backend_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+SceneItem Item(uint32_t id, RECT rect, uint32_t fill) {
+    SceneItem item;
+    item.id = id;
+    item.rect = rect;
+    item.title = "Item";
+    item.surface =
+        std::make_shared<win16::gdi::Surface>(rect.right - rect.left, rect.bottom - rect.top, fill);
+    return item;
+}
+
+Scene Screen() {
+    Scene scene;
+    scene.screenWidth = 1024;
+    scene.screenHeight = 768;
+    scene.desktopColor = kDesktop;
+    return scene;
+}
+
+bool Has(const std::vector<HostEvent>& events, const std::function<bool(const HostEvent&)>& f) {
+    return std::ranges::any_of(events, f);
+}
+
+TEST_F(SdlBackendTest, ShowsEachItemAtItsPlaceAndInItsOrder) {
+    Backend& backend = Open();
+    EXPECT_STREQ(backend.Name(), "sdl");
+    Scene scene = Screen();
+    scene.items.push_back(Item(1, {100, 120, 180, 170}, kRed));
+    scene.items.push_back(Item(2, {150, 140, 260, 220}, kBlue)); // behind the red one
+    scene.items[0].active = true;
+    backend.Present(scene);
+    EXPECT_TRUE(Eventually(101, 121, kRed));
+    EXPECT_TRUE(Eventually(179, 169, kRed));
+    EXPECT_TRUE(Eventually(170, 150, kRed)) << "the front item covers the one behind";
+    EXPECT_TRUE(Eventually(200, 200, kBlue));
+    EXPECT_NE(ScreenPixel(99, 121), kRed);
+    EXPECT_NE(ScreenPixel(180, 121), kRed);
+
+    // The blue one comes to the front; then the red one moves and the blue one grows.
+    std::swap(scene.items[0], scene.items[1]);
+    backend.Present(scene);
+    EXPECT_TRUE(Eventually(170, 150, kBlue));
+    scene.items[1] = Item(1, {400, 300, 440, 330}, kRed);
+    scene.items[0] = Item(2, {150, 140, 300, 220}, kBlue);
+    backend.Present(scene);
+    EXPECT_TRUE(Eventually(420, 310, kRed));
+    EXPECT_TRUE(Eventually(110, 130, kRed, false)) << "the red item left its old place";
+    EXPECT_TRUE(Eventually(290, 210, kBlue));
+
+    // New pixels on the same surface show on the next present.
+    auto surface = std::make_shared<win16::gdi::Surface>(40, 30, kRed);
+    surface->At(5, 5) = kBlue;
+    scene.items[1].surface = surface;
+    backend.Present(scene);
+    EXPECT_TRUE(Eventually(405, 305, kBlue));
+
+    // Items that leave the scene take their host windows with them.
+    scene.items.erase(scene.items.begin() + 1);
+    backend.Present(scene);
+    EXPECT_TRUE(Eventually(420, 310, kRed, false));
+    EXPECT_TRUE(Eventually(290, 210, kBlue));
+}
+
+TEST_F(SdlBackendTest, HostInputComesBackInScreenCoordinates) {
+    Backend& backend = Open();
+    Scene scene = Screen();
+    scene.items.push_back(Item(7, {300, 200, 400, 260}, kRed));
+    backend.Present(scene);
+    ASSERT_TRUE(Eventually(350, 230, kRed));
+
+    XTestFakeMotionEvent(x_, -1, 330, 215, CurrentTime);
+    XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+    XTestFakeButtonEvent(x_, 3, True, CurrentTime);
+    XSync(x_, False);
+    auto mouse = Collect([](const std::vector<HostEvent>& e) {
+        return Has(e, [](const HostEvent& h) {
+            return h.kind == HostEvent::Kind::ButtonDown && h.button == 2;
+        });
+    });
+    auto at = [](HostEvent::Kind kind, int button) {
+        return [=](const HostEvent& h) {
+            return h.kind == kind && h.button == button && h.x == 330 && h.y == 215;
+        };
+    };
+    EXPECT_TRUE(Has(mouse, at(HostEvent::Kind::MouseMove, 0)));
+    EXPECT_TRUE(Has(mouse, at(HostEvent::Kind::ButtonDown, 1)));
+    EXPECT_TRUE(Has(mouse, at(HostEvent::Kind::ButtonUp, 1)));
+    EXPECT_TRUE(Has(mouse, at(HostEvent::Kind::ButtonDown, 2))) << "X's button 3 is the right one";
+    XTestFakeButtonEvent(x_, 3, False, CurrentTime);
+
+    // Another item's window takes the focus (on an X server without a window manager SDL focuses
+    // what it shows); then the window under the pointer gets it back, and a key.
+    scene.items.insert(scene.items.begin(), Item(8, {600, 500, 650, 550}, kBlue));
+    backend.Present(scene);
+    ASSERT_TRUE(Eventually(620, 520, kBlue));
+    Window root, child = 0;
+    int rootX, rootY, winX, winY;
+    unsigned mask;
+    XQueryPointer(x_, DefaultRootWindow(x_), &root, &child, &rootX, &rootY, &winX, &winY, &mask);
+    ASSERT_NE(child, 0u) << "no host window under the item";
+    XSetInputFocus(x_, child, RevertToParent, CurrentTime);
+    XSync(x_, False);
+    auto focus = Collect([](const std::vector<HostEvent>& e) {
+        return Has(e, [](const HostEvent& h) { return h.kind == HostEvent::Kind::Focus; });
+    });
+    EXPECT_TRUE(Has(focus, [](const HostEvent& h) {
+        return h.kind == HostEvent::Kind::Focus && h.itemId == 7;
+    }));
+
+    KeyCode a = XKeysymToKeycode(x_, XK_a);
+    KeyCode f5 = XKeysymToKeycode(x_, XK_F5);
+    KeyCode back = XKeysymToKeycode(x_, XK_BackSpace);
+    for (KeyCode k : {a, f5, back}) {
+        XTestFakeKeyEvent(x_, k, True, CurrentTime);
+        XTestFakeKeyEvent(x_, k, False, CurrentTime);
+    }
+    XSync(x_, False);
+    auto keys = Collect([](const std::vector<HostEvent>& e) {
+        return Has(e, [](const HostEvent& h) {
+            return h.kind == HostEvent::Kind::KeyUp && h.virtualKey == VK_BACK;
+        });
+    });
+    auto key = [](HostEvent::Kind kind, int vk) {
+        return [=](const HostEvent& h) { return h.kind == kind && h.virtualKey == vk && !h.alt; };
+    };
+    auto typed = [](char c) {
+        return
+            [=](const HostEvent& h) { return h.kind == HostEvent::Kind::Char && h.character == c; };
+    };
+    EXPECT_TRUE(Has(keys, key(HostEvent::Kind::KeyDown, 'A')));
+    EXPECT_TRUE(Has(keys, key(HostEvent::Kind::KeyUp, 'A')));
+    EXPECT_TRUE(Has(keys, typed('a')));
+    EXPECT_TRUE(Has(keys, key(HostEvent::Kind::KeyDown, VK_F5)));
+    EXPECT_TRUE(Has(keys, key(HostEvent::Kind::KeyDown, VK_BACK)));
+    EXPECT_TRUE(Has(keys, typed('\b')));
+
+    // A window manager's close request names the item.
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = child;
+    close.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(x_, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x_, child, False, NoEventMask, &close);
+    XSync(x_, False);
+    auto closed = Collect([](const std::vector<HostEvent>& e) {
+        return Has(e, [](const HostEvent& h) { return h.kind == HostEvent::Kind::Close; });
+    });
+    EXPECT_TRUE(Has(closed, [](const HostEvent& h) {
+        return h.kind == HostEvent::Kind::Close && h.itemId == 7;
+    }));
+}
+
+// The voluntary context switches of the calling thread: every time it went to sleep.
+long Sleeps() {
+    std::ifstream status("/proc/thread-self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+    }
+    return -1;
+}
+
+TEST_F(SdlBackendTest, WaitSleepsUntilItsTimeoutOrAnFd) {
+    Backend& backend = Open();
+    backend.Present(Screen()); // nothing on the screen: the program is all hidden
+    backend.Wait(0ms, {});
+
+    auto start = Clock::now();
+    long before = Sleeps();
+    auto events = backend.Wait(300ms, {});
+    long sleeps = Sleeps() - before;
+    auto elapsed = Clock::now() - start;
+    EXPECT_TRUE(events.empty());
+    EXPECT_GE(elapsed, 300ms);
+    EXPECT_LT(elapsed, 2s);
+    EXPECT_LT(sleeps, 20) << "a wait that sleeps in short steps is a busy wait";
+
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    Backend::WaitFd fds[] = {{ends[0], true, false}};
+    start = Clock::now();
+    before = Sleeps();
+    backend.Wait(300ms, fds);
+    sleeps = Sleeps() - before;
+    EXPECT_GE(Clock::now() - start, 300ms);
+    EXPECT_FALSE(fds[0].readyRead);
+    EXPECT_LT(sleeps, 20) << "watching fds sleeps as well";
+
+    std::thread writer([&] {
+        std::this_thread::sleep_for(50ms);
+        ASSERT_EQ(::write(ends[1], "x", 1), 1);
+    });
+    start = Clock::now();
+    backend.Wait(10s, fds);
+    auto woke = Clock::now() - start;
+    writer.join();
+    EXPECT_TRUE(fds[0].readyRead);
+    EXPECT_LT(woke, 5s);
+    ::close(ends[0]);
+    ::close(ends[1]);
+}
+
+TEST_F(SdlBackendTest, ScreenModeShowsTheComposedScreenInOneWindow) {
+    Remember("POSTLET_SDL_SCREEN", "1");
+    Backend& backend = Open();
+    Scene scene = Screen();
+    scene.screenWidth = 640;
+    scene.screenHeight = 480;
+    scene.items.push_back(Item(3, {20, 30, 60, 70}, kRed));
+    scene.items[0].active = true;
+    backend.Present(scene);
+
+    // Find the one host window and where the server put it.
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    std::optional<std::pair<int, int>> origin;
+    auto deadline = Clock::now() + 2s;
+    while (!origin && Clock::now() < deadline) {
+        backend.Wait(10ms, {});
+        XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &children, &count);
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(x_, children[i], &a) && a.map_state == IsViewable &&
+                a.width == 640 && a.height == 480) {
+                origin = {a.x, a.y};
+            }
+        }
+        if (children) XFree(children);
+    }
+    ASSERT_TRUE(origin) << "no host window of the screen's size";
+    auto [ox, oy] = *origin;
+    EXPECT_TRUE(Eventually(ox + 5, oy + 5, kDesktop));
+    EXPECT_TRUE(Eventually(ox + 40, oy + 50, kRed));
+
+    XTestFakeMotionEvent(x_, -1, ox + 25, oy + 35, CurrentTime);
+    XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+    XSync(x_, False);
+    auto mouse = Collect([](const std::vector<HostEvent>& e) {
+        return Has(e, [](const HostEvent& h) { return h.kind == HostEvent::Kind::ButtonUp; });
+    });
+    EXPECT_TRUE(Has(mouse, [](const HostEvent& h) {
+        return h.kind == HostEvent::Kind::ButtonDown && h.x == 25 && h.y == 35;
+    })) << "the window's own coordinates are the screen's";
+}
+
+} // namespace
