@@ -1,0 +1,8 @@
+// The dialog templates of POSTLET, one file each in this folder, listed in ProgramResources.
+#pragma once
+
+#include <windows.h>
+
+#include <win16/resource.h>
+
+extern const DLGTEMPLATE16 PollWaitTemplate;
