@@ -37,12 +37,14 @@ constexpr COLORREF ColorOf(uint32_t p) {
 // nothing is drawn outside `clip` (surface pixels, right and bottom exclusive). USER makes one for
 // each window DC; the surface is shared with the window, which keeps it alive.
 HDC CreateSurfaceDC(std::shared_ptr<Surface> surface, POINT origin, RECT clip);
-// Moves an existing surface DC (a class or own DC reused after the window moved or resized).
+// Moves an existing surface DC (a class or own DC reused after the window moved or resized). The
+// DC keeps its attributes, selections and the clip rectangle of IntersectClipRect.
 void SetSurfaceDCArea(HDC dc, std::shared_ptr<Surface> surface, POINT origin, RECT clip);
 
 // The bitmap behind a handle (null when it is no bitmap), for USER's icons and for screenshots.
 std::shared_ptr<Surface> SurfaceOfBitmap(HBITMAP bitmap);
-// Wraps pixels as a new bitmap object (used by resources and icon files).
+// Wraps pixels as a new bitmap object of the display's depth (used by resources and icon files).
+// On a 16-colour display the pixels are changed to the nearest display colours in place.
 HBITMAP CreateBitmapFromSurface(std::shared_ptr<Surface> surface);
 
 // Writes a surface as a PNG file; false on failure.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 
 namespace win16::harness {
@@ -15,9 +16,13 @@ struct FileCloser {
     }
 };
 
+constexpr size_t kKeptLines = 1024;
+
 struct JournalState {
     std::unique_ptr<std::FILE, FileCloser> file;
     std::function<void(const std::string&)> observer;
+    std::deque<std::string> recent; // the last kKeptLines lines, the newest at the back
+    uint64_t sequence = 0;          // the number of the newest line
 };
 
 JournalState& State() {
@@ -64,7 +69,9 @@ void OpenJournal() {
     if (!State().file) std::fprintf(stderr, "postlet: cannot open journal %s\n", name);
 }
 
-void CloseJournal() { State().file.reset(); }
+void CloseJournal() {
+    State().file.reset();
+}
 
 void SetJournalObserver(std::function<void(const std::string&)> observer) {
     State().observer = std::move(observer);
@@ -72,15 +79,17 @@ void SetJournalObserver(std::function<void(const std::string&)> observer) {
 
 void Journal(std::string_view event, std::initializer_list<JournalField> fields) {
     auto& state = State();
-    if (!state.file && !state.observer) return;
     std::string line = "{\"t\":" + std::to_string(ClockNow()) + ",\"event\":" + JsonQuote(event);
     for (const auto& field : fields) {
         line += ',';
         line += JsonQuote(field.name);
         line += ':';
-        if (auto s = std::get_if<std::string_view>(&field.value)) line += JsonQuote(*s);
-        else if (auto n = std::get_if<long long>(&field.value)) line += std::to_string(*n);
-        else line += std::get<bool>(field.value) ? "true" : "false";
+        if (auto s = std::get_if<std::string_view>(&field.value))
+            line += JsonQuote(*s);
+        else if (auto n = std::get_if<long long>(&field.value))
+            line += std::to_string(*n);
+        else
+            line += std::get<bool>(field.value) ? "true" : "false";
     }
     line += '}';
     if (state.file) {
@@ -88,7 +97,22 @@ void Journal(std::string_view event, std::initializer_list<JournalField> fields)
         std::fputc('\n', state.file.get());
         std::fflush(state.file.get());
     }
+    ++state.sequence;
+    state.recent.push_back(line);
+    if (state.recent.size() > kKeptLines) state.recent.pop_front();
     if (state.observer) state.observer(line);
+}
+
+uint64_t JournalSequence() {
+    return State().sequence;
+}
+
+void ForEachJournalLineAfter(uint64_t after,
+                             const std::function<void(uint64_t, const std::string&)>& visit) {
+    const auto& state = State();
+    uint64_t first = state.sequence - state.recent.size() + 1;
+    for (size_t i = 0; i < state.recent.size(); ++i)
+        if (first + i > after) visit(first + i, state.recent[i]);
 }
 
 } // namespace win16::harness

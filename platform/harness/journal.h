@@ -3,6 +3,7 @@
 // may also watch the events as they are written.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -26,6 +27,13 @@ void Journal(std::string_view event, std::initializer_list<JournalField> fields)
 // An observer receives every line as written (without its line feed); tests use it. Passing an
 // empty function removes the observer.
 void SetJournalObserver(std::function<void(const std::string&)> observer);
+
+// The journal's recent lines, for the script runner's "until": every line is numbered from 1 in
+// the order written, whether or not a journal file is open, and the last 1024 are kept.
+uint64_t JournalSequence(); // the number of the last line written (0 before any)
+// Calls `visit` with each kept line numbered above `after`, oldest first.
+void ForEachJournalLineAfter(
+    uint64_t after, const std::function<void(uint64_t number, const std::string& line)>& visit);
 
 // JSON string quoting, for those who build their own lines.
 std::string JsonQuote(std::string_view text);

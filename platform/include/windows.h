@@ -54,6 +54,17 @@ typedef intptr_t(FAR PASCAL* FARPROC)();
 #define MAKELONG(lo, hi) ((LONG)(((WORD)(lo)) | (((DWORD)((WORD)(hi))) << 16)))
 #define MAKELPARAM(lo, hi) ((LPARAM)MAKELONG(lo, hi))
 
+// Far pointers in 32-bit values. Win16 passes far pointers (selector:offset, 32 bits) in a
+// message's lParam and in LONG values: CREATESTRUCT with WM_CREATE, the text of WM_SETTEXT, the
+// MSG of a message-filter hook, a window procedure in GWL_WNDPROC. A host pointer is wider, so the
+// layer lends every pointer that travels so a 32-bit far-pointer value: the same pointer always
+// gets the same value, and a value stays valid while fewer than 65536 other pointers have been
+// lent since. Null is 0 both ways; an unknown value gives null.
+LPARAM WINAPI MakeFarPointer(const void FAR* pointer);
+void FAR* WINAPI ResolveFarPointer(LPARAM value);
+#define POINTER_LPARAM(p) MakeFarPointer(p)
+#define LPARAM_POINTER(T, l) (static_cast<T FAR*>(ResolveFarPointer(l)))
+
 // ---- KERNEL: system information ------------------------------------------------------------------
 
 #define WF_PMODE 0x0001

@@ -4,6 +4,8 @@
 // are.
 #pragma once
 
+#include <string_view>
+
 namespace win16::kernel {
 
 constexpr unsigned char AnsiUpperChar(unsigned char c) {
@@ -16,6 +18,17 @@ constexpr unsigned char AnsiLowerChar(unsigned char c) {
     if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 0x20);
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 0x20);
     return c;
+}
+
+// Two names equal without regard to letter case, as Windows compares class, module, key and
+// resource names.
+constexpr bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AnsiUpperChar(static_cast<unsigned char>(a[i])) !=
+            AnsiUpperChar(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
 }
 
 } // namespace win16::kernel

@@ -22,10 +22,7 @@ std::string_view Trim(std::string_view text) {
 bool SameName(std::string_view a, std::string_view b) {
     a = Trim(a);
     b = Trim(b);
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return AnsiUpperChar(static_cast<unsigned char>(x)) ==
-                      AnsiUpperChar(static_cast<unsigned char>(y));
-           });
+    return SameNameIgnoringCase(a, b);
 }
 
 // The offset and length of `part` inside `whole`, which it is a view into.

@@ -91,21 +91,13 @@ void* OwnSymbol(void* object, const char* name) {
     return address != nullptr && BelongsTo(object, address) ? address : nullptr;
 }
 
-bool SameNameNoCase(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b)
-        if (AnsiUpperChar(static_cast<unsigned char>(*a)) !=
-            AnsiUpperChar(static_cast<unsigned char>(*b)))
-            return false;
-    return *a == *b;
-}
-
 FARPROC FromExportTable(void* object, LPCSTR name) {
     const auto* table = static_cast<const Win16Export*>(OwnSymbol(object, WIN16_EXPORTS_SYMBOL));
     if (table == nullptr) return nullptr;
     bool byOrdinal = reinterpret_cast<uintptr_t>(name) < 0x10000;
     auto ordinal = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(name));
     for (const Win16Export* entry = table; entry->name != nullptr; ++entry) {
-        if (byOrdinal ? entry->ordinal == ordinal : SameNameNoCase(entry->name, name))
+        if (byOrdinal ? entry->ordinal == ordinal : SameNameIgnoringCase(entry->name, name))
             return entry->proc;
     }
     return nullptr;

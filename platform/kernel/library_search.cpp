@@ -13,13 +13,6 @@
 namespace win16::kernel {
 namespace {
 
-bool SameNameNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return AnsiUpperChar(static_cast<unsigned char>(x)) ==
-                      AnsiUpperChar(static_cast<unsigned char>(y));
-           });
-}
-
 bool IsRegularFile(const std::filesystem::path& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
@@ -37,7 +30,7 @@ std::optional<std::filesystem::path> FindInFolder(const std::filesystem::path& f
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
          it.increment(ec)) {
         const auto& entry = it->path();
-        if (!SameNameNoCase(entry.filename().string(), name)) continue;
+        if (!SameNameIgnoringCase(entry.filename().string(), name)) continue;
         std::error_code kind;
         bool fits = wantFolder ? std::filesystem::is_directory(entry, kind) : IsRegularFile(entry);
         if (fits) matches.push_back(entry);

@@ -51,20 +51,11 @@ std::optional<WORD> IdOf(LPCSTR name) {
     return static_cast<WORD>(value);
 }
 
-bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (AnsiUpperChar(static_cast<unsigned char>(a[i])) !=
-            AnsiUpperChar(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 bool SameName(LPCSTR wanted, LPCSTR entry) {
     auto wantedId = IdOf(wanted);
     auto entryId = IdOf(entry);
     if (wantedId || entryId) return wantedId && entryId && *wantedId == *entryId;
-    return SameText(wanted, entry);
+    return SameNameIgnoringCase(wanted, entry);
 }
 
 } // namespace

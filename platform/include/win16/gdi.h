@@ -71,15 +71,36 @@ typedef DWORD COLORREF;
 #define PS_DASH 1
 #define PS_DOT 2
 #define PS_NULL 5
+#define PS_DASHDOT 3
+#define PS_DASHDOTDOT 4
+#define PS_INSIDEFRAME 6
+
+// Brush styles.
+#define BS_SOLID 0
+#define BS_NULL 1
+#define BS_HOLLOW BS_NULL
+
+// Region types, as IntersectClipRect answers them.
+#define ERROR 0
+#define NULLREGION 1
+#define SIMPLEREGION 2
+#define COMPLEXREGION 3
 
 // GetDeviceCaps.
+#define TECHNOLOGY 2
+#define HORZSIZE 4
+#define VERTSIZE 6
 #define HORZRES 8
 #define VERTRES 10
 #define BITSPIXEL 12
 #define PLANES 14
 #define NUMCOLORS 24
+#define ASPECTX 40
+#define ASPECTY 42
+#define ASPECTXY 44
 #define LOGPIXELSX 88
 #define LOGPIXELSY 90
+#define DT_RASDISPLAY 1
 
 // Font weights and families for CreateFont.
 #define FW_NORMAL 400
@@ -131,6 +152,12 @@ struct LOGBRUSH {
     UINT lbStyle;
     COLORREF lbColor;
     int16_t lbHatch;
+};
+
+struct LOGPEN {
+    UINT lopnStyle;
+    POINT lopnWidth;
+    COLORREF lopnColor;
 };
 
 #define LF_FACESIZE 32

@@ -17,6 +17,18 @@ typedef BOOL(CALLBACK* WNDENUMPROCFN)(HWND, LPARAM);
 // Callback thunks: on this platform a procedure's address is already callable from anywhere.
 FARPROC WINAPI MakeProcInstance(FARPROC proc, HINSTANCE instance);
 void WINAPI FreeProcInstance(FARPROC proc);
+// The same for each kind of callback, so that a procedure keeps its type (a cast to FARPROC and
+// back loses it).
+WNDPROCFN WINAPI MakeProcInstance(WNDPROCFN proc, HINSTANCE instance);
+DLGPROCFN WINAPI MakeProcInstance(DLGPROCFN proc, HINSTANCE instance);
+TIMERPROCFN WINAPI MakeProcInstance(TIMERPROCFN proc, HINSTANCE instance);
+HOOKPROCFN WINAPI MakeProcInstance(HOOKPROCFN proc, HINSTANCE instance);
+WNDENUMPROCFN WINAPI MakeProcInstance(WNDENUMPROCFN proc, HINSTANCE instance);
+void WINAPI FreeProcInstance(WNDPROCFN proc);
+void WINAPI FreeProcInstance(DLGPROCFN proc);
+void WINAPI FreeProcInstance(TIMERPROCFN proc);
+void WINAPI FreeProcInstance(HOOKPROCFN proc);
+void WINAPI FreeProcInstance(WNDENUMPROCFN proc);
 
 #define MB_OK 0x0000
 #define MB_OKCANCEL 0x0001
@@ -152,6 +164,40 @@ typedef MSG* LPMSG;
 #define WM_PARENTNOTIFY 0x0210
 #define WM_USER 0x0400
 
+#define WM_CANCELMODE 0x001F
+#define WM_CHILDACTIVATE 0x0022
+
+// WM_NCHITTEST answers.
+#define HTERROR (-2)
+#define HTTRANSPARENT (-1)
+#define HTNOWHERE 0
+#define HTCLIENT 1
+#define HTCAPTION 2
+#define HTSYSMENU 3
+#define HTGROWBOX 4
+#define HTSIZE HTGROWBOX
+#define HTMENU 5
+#define HTHSCROLL 6
+#define HTVSCROLL 7
+#define HTMINBUTTON 8
+#define HTREDUCE HTMINBUTTON
+#define HTMAXBUTTON 9
+#define HTZOOM HTMAXBUTTON
+#define HTLEFT 10
+#define HTRIGHT 11
+#define HTTOP 12
+#define HTTOPLEFT 13
+#define HTTOPRIGHT 14
+#define HTBOTTOM 15
+#define HTBOTTOMLEFT 16
+#define HTBOTTOMRIGHT 17
+#define HTBORDER 18
+
+// WM_MOUSEACTIVATE answers.
+#define MA_ACTIVATE 1
+#define MA_ACTIVATEANDEAT 2
+#define MA_NOACTIVATE 3
+
 // WM_SIZE wParam.
 #define SIZE_RESTORED 0
 #define SIZE_MINIMIZED 1
@@ -182,6 +228,8 @@ BOOL WINAPI TranslateMessage(const MSG* msg);
 LONG WINAPI DispatchMessage(const MSG* msg);
 LRESULT WINAPI DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT WINAPI CallWindowProc(FARPROC proc, HWND window, UINT message, WPARAM wParam,
+                              LPARAM lParam);
+LRESULT WINAPI CallWindowProc(WNDPROCFN proc, HWND window, UINT message, WPARAM wParam,
                               LPARAM lParam);
 DWORD WINAPI GetMessagePos(void);
 LONG WINAPI GetMessageTime(void);
@@ -277,6 +325,15 @@ BOOL WINAPI IsWindowVisible(HWND window);
 BOOL WINAPI IsWindowEnabled(HWND window);
 BOOL WINAPI EnableWindow(HWND window, BOOL enable);
 HWND WINAPI GetParent(HWND window);
+BOOL WINAPI IsChild(HWND parent, HWND window);
+
+#define GW_HWNDFIRST 0
+#define GW_HWNDLAST 1
+#define GW_HWNDNEXT 2
+#define GW_HWNDPREV 3
+#define GW_OWNER 4
+#define GW_CHILD 5
+HWND WINAPI GetWindow(HWND window, UINT relation);
 HWND WINAPI GetDesktopWindow(void);
 HWND WINAPI FindWindow(LPCSTR className, LPCSTR windowName);
 int WINAPI GetClassName(HWND window, LPSTR buffer, int size);
@@ -301,6 +358,9 @@ WORD WINAPI GetWindowWord(HWND window, int index);
 WORD WINAPI SetWindowWord(HWND window, int index, WORD value);
 LONG WINAPI GetWindowLong(HWND window, int index);
 LONG WINAPI SetWindowLong(HWND window, int index, LONG value);
+// GWL_WNDPROC holds a far pointer (MakeFarPointer) to the procedure. SubclassWindow sets a new
+// procedure and answers the one it replaces, as the SDK's SubclassWindow does.
+WNDPROCFN WINAPI SubclassWindow(HWND window, WNDPROCFN proc);
 
 void WINAPI SetWindowText(HWND window, LPCSTR text);
 int WINAPI GetWindowText(HWND window, LPSTR buffer, int size);
@@ -329,6 +389,10 @@ int WINAPI GetWindowTextLength(HWND window);
 #define SWP_FRAMECHANGED 0x0020
 #define SWP_SHOWWINDOW 0x0040
 #define SWP_HIDEWINDOW 0x0080
+#define SWP_NOCOPYBITS 0x0100
+#define SWP_NOOWNERZORDER 0x0200
+#define SWP_DRAWFRAME SWP_FRAMECHANGED
+#define SWP_NOREPOSITION SWP_NOOWNERZORDER
 
 #define HWND_TOP ((HWND)0)
 #define HWND_BOTTOM ((HWND)1)
@@ -352,6 +416,14 @@ struct WINDOWPOS {
     HWND hwndInsertAfter;
     int16_t x, y, cx, cy;
     UINT flags;
+};
+
+// WM_NCCALCSIZE with wParam TRUE: rgrc[0] the new window rectangle (the answer: the new client
+// rectangle), rgrc[1] the old window rectangle, rgrc[2] the old client rectangle, all in the
+// parent's client coordinates.
+struct NCCALCSIZE_PARAMS {
+    RECT rgrc[3];
+    WINDOWPOS FAR* lppos;
 };
 
 struct MINMAXINFO {
@@ -465,6 +537,7 @@ HDC WINAPI GetWindowDC(HWND window);
 int WINAPI ReleaseDC(HWND window, HDC dc);
 void WINAPI InvalidateRect(HWND window, const RECT FAR* rect, BOOL erase);
 void WINAPI ValidateRect(HWND window, const RECT FAR* rect);
+BOOL WINAPI GetUpdateRect(HWND window, RECT FAR* rect, BOOL erase);
 void WINAPI UpdateWindow(HWND window);
 BOOL WINAPI RedrawWindow(HWND window, const RECT FAR* update, HRGN region, UINT flags);
 void WINAPI ScrollWindow(HWND window, int dx, int dy, const RECT FAR* scroll,
@@ -617,6 +690,16 @@ LRESULT WINAPI CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam
 #define MF_MENUBARBREAK 0x0020
 #define MF_MENUBREAK 0x0040
 #define MF_HILITE 0x0080
+#define MF_OWNERDRAW 0x0100
+#define MF_SYSMENU 0x2000
+#define MF_MOUSESELECT 0x8000
+
+// TrackPopupMenu flags.
+#define TPM_LEFTBUTTON 0x0000
+#define TPM_RIGHTBUTTON 0x0002
+#define TPM_LEFTALIGN 0x0000
+#define TPM_CENTERALIGN 0x0004
+#define TPM_RIGHTALIGN 0x0008
 
 #define SC_SIZE 0xF000
 #define SC_MOVE 0xF010
@@ -702,7 +785,65 @@ HBITMAP WINAPI LoadBitmap(HINSTANCE instance, LPCSTR name);
 #define BS_LEFTTEXT 0x00000020L
 
 #define BN_CLICKED 0
+#define BN_PAINT 1
+#define BN_HILITE 2
+#define BN_UNHILITE 3
+#define BN_DISABLE 4
+#define BN_DOUBLECLICKED 5
 #define STN_CLICKED 0
+
+// Static control messages, in their Win16 places after WM_USER.
+#define STM_SETICON (WM_USER + 0)
+#define STM_GETICON (WM_USER + 1)
+
+// Button messages, in their Win16 places after WM_USER.
+#define BM_GETCHECK (WM_USER + 0)
+#define BM_SETCHECK (WM_USER + 1)
+#define BM_GETSTATE (WM_USER + 2)
+#define BM_SETSTATE (WM_USER + 3)
+#define BM_SETSTYLE (WM_USER + 4)
+
+// WM_CTLCOLOR: wParam the DC, LOWORD(lParam) the control, HIWORD(lParam) its kind.
+#define CTLCOLOR_MSGBOX 0
+#define CTLCOLOR_EDIT 1
+#define CTLCOLOR_LISTBOX 2
+#define CTLCOLOR_BTN 3
+#define CTLCOLOR_DLG 4
+#define CTLCOLOR_SCROLLBAR 5
+#define CTLCOLOR_STATIC 6
+
+// Owner-drawn controls: WM_DRAWITEM carries a far pointer to this record in lParam.
+#define ODT_MENU 1
+#define ODT_LISTBOX 2
+#define ODT_COMBOBOX 3
+#define ODT_BUTTON 4
+#define ODA_DRAWENTIRE 0x0001
+#define ODA_SELECT 0x0002
+#define ODA_FOCUS 0x0004
+#define ODS_SELECTED 0x0001
+#define ODS_GRAYED 0x0002
+#define ODS_DISABLED 0x0004
+#define ODS_CHECKED 0x0008
+#define ODS_FOCUS 0x0010
+
+struct DRAWITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemAction;
+    UINT itemState;
+    HWND hwndItem;
+    HDC hDC;
+    RECT rcItem;
+    DWORD itemData;
+};
+typedef DRAWITEMSTRUCT FAR* LPDRAWITEMSTRUCT;
+
+// The dialog class keeps DLGWINDOWEXTRA bytes; DWL_ offsets index them.
+#define DLGWINDOWEXTRA 30
+#define DWL_DLGPROC 4
+#define DWL_USER 8
+#define DC_HASDEFID 0x534B
 
 #define DLGC_WANTARROWS 0x0001
 #define DLGC_WANTTAB 0x0002

@@ -1,0 +1,387 @@
+// Font realization. Face names of Windows 3.1 map to the metric-compatible Liberation faces
+// ("Helv", "MS Sans Serif" and "System" to Liberation Sans, "Tms Rmn" to Liberation Serif,
+// "Courier" and the fixed system fonts to Liberation Mono); fontconfig finds the file of a face
+// and substitutes another face when one is missing.
+//
+// Sizes and metrics follow the TrueType rules of Windows: the cell (tmHeight) is the face's
+// Windows ascent plus descent, the character height is the em; a positive logical height asks
+// for a cell, a negative one for a character height. The average character width is the
+// frequency-weighted average of the lower-case letters and the space, the classic definition
+// that makes the bold sans-serif system font 7 pixels wide at its 16-pixel cell. Glyphs are
+// hinted and drawn with grey levels, or without for devices of few colours.
+#include "gdi/font.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <string>
+#include <tuple>
+
+namespace win16::gdi {
+
+struct RealizedFont::Face {
+    FT_Face face = nullptr;
+    bool emboldenSynthesized = false;
+    bool obliqueSynthesized = false;
+    ~Face() {
+        if (face != nullptr) FT_Done_Face(face);
+    }
+};
+
+namespace {
+
+// The hinting used for the glyphs with grey levels, and for the crisp ones.
+constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_NORMAL;
+constexpr FT_Int32 kCrispLoadFlags = FT_LOAD_TARGET_MONO;
+
+// Larger sizes are drawn at this character height: glyph bitmaps must stay of a sensible size.
+constexpr double kMaxEmPixels = 1024;
+constexpr int kMaxCachedFonts = 64;
+
+struct FaceFile {
+    std::string path;
+    int index = 0;
+};
+
+struct FontKey {
+    std::string family;
+    bool bold = false;
+    bool italic = false;
+    int height = 0;
+    int width = 0;
+    bool underline = false;
+    bool strikeOut = false;
+    auto operator<=>(const FontKey&) const = default;
+};
+
+struct FontState {
+    FT_Library library = nullptr;
+    bool libraryFailed = false;
+    std::map<std::tuple<std::string, bool, bool>, std::optional<FaceFile>> files;
+    std::map<FontKey, std::unique_ptr<RealizedFont>> fonts;
+
+    bool fontconfigUsed = false;
+
+    ~FontState() {
+        fonts.clear(); // the faces go before their library
+        if (library != nullptr) FT_Done_FreeType(library);
+        // fontconfig keeps its configuration until told to let it go.
+        if (fontconfigUsed) FcFini();
+    }
+};
+
+FontState& State() {
+    static FontState state;
+    return state;
+}
+
+FT_Library Library() {
+    auto& s = State();
+    if (s.library == nullptr && !s.libraryFailed) {
+        if (FT_Init_FreeType(&s.library) != 0) {
+            s.library = nullptr;
+            s.libraryFailed = true;
+        }
+    }
+    return s.library;
+}
+
+std::string Lower(const char* text) {
+    std::string out;
+    for (const char* p = text; *p != 0; ++p)
+        out += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    return out;
+}
+
+std::string HostFamily(const LOGFONT& font) {
+    char name[LF_FACESIZE + 1] = {};
+    std::copy_n(font.lfFaceName, LF_FACESIZE, name);
+    std::string face = Lower(name);
+    if (face == "helv" || face == "ms sans serif" || face == "system" || face == "arial" ||
+        face == "helvetica")
+        return "Liberation Sans";
+    if (face == "tms rmn" || face == "ms serif" || face == "times new roman" || face == "times")
+        return "Liberation Serif";
+    if (face == "courier" || face == "courier new" || face == "terminal" || face == "fixedsys")
+        return "Liberation Mono";
+    if (!face.empty()) return name;
+    // Without a name the pitch and family choose.
+    if ((font.lfPitchAndFamily & 0x03) == FIXED_PITCH ||
+        (font.lfPitchAndFamily & 0xF0) == FF_MODERN)
+        return "Liberation Mono";
+    if ((font.lfPitchAndFamily & 0xF0) == FF_ROMAN) return "Liberation Serif";
+    return "Liberation Sans";
+}
+
+struct PatternDeleter {
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
+
+std::optional<FaceFile> FindFaceFile(const std::string& family, bool bold, bool italic) {
+    auto& cached = State().files;
+    auto key = std::make_tuple(family, bold, italic);
+    if (auto it = cached.find(key); it != cached.end()) return it->second;
+    std::optional<FaceFile> found;
+    State().fontconfigUsed = true;
+    Pattern pattern(FcPatternCreate());
+    if (pattern) {
+        FcPatternAddString(pattern.get(), FC_FAMILY,
+                           reinterpret_cast<const FcChar8*>(family.c_str()));
+        FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+        FcDefaultSubstitute(pattern.get());
+        FcResult result = FcResultNoMatch;
+        Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (match && FcPatternGetString(match.get(), FC_FILE, 0, &file) == FcResultMatch) {
+            FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
+            found = FaceFile{reinterpret_cast<const char*>(file), index};
+        }
+    }
+    cached[key] = found;
+    return found;
+}
+
+// The Windows metrics of a face in font units: ascent, descent and the external leading.
+struct FaceUnits {
+    double upem = 2048;
+    double ascent = 0;
+    double descent = 0;
+    double lineGap = 0;
+    double underlinePosition = 0;
+    double underlineThickness = 0;
+    double strikeOutPosition = 0;
+    double strikeOutThickness = 0;
+};
+
+FaceUnits UnitsOf(FT_Face face) {
+    FaceUnits u;
+    u.upem = face->units_per_EM;
+    u.ascent = face->ascender;
+    u.descent = -face->descender;
+    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+    if (os2 != nullptr && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
+        u.ascent = os2->usWinAscent;
+        u.descent = os2->usWinDescent;
+    }
+    if (hhea != nullptr) {
+        // The line gap beyond what the Windows ascent and descent already cover.
+        double hheaHeight = hhea->Ascender - hhea->Descender;
+        u.lineGap = std::max(0.0, hhea->Line_Gap - ((u.ascent + u.descent) - hheaHeight));
+    }
+    u.underlinePosition = -face->underline_position;
+    u.underlineThickness = face->underline_thickness;
+    if (os2 != nullptr && os2->version != 0xFFFF && os2->yStrikeoutSize > 0) {
+        u.strikeOutPosition = os2->yStrikeoutPosition;
+        u.strikeOutThickness = os2->yStrikeoutSize;
+    } else {
+        u.strikeOutPosition = u.ascent / 3;
+        u.strikeOutThickness = u.underlineThickness;
+    }
+    return u;
+}
+
+int Round(double v) {
+    return static_cast<int>(std::lround(v));
+}
+
+FT_UInt GlyphIndex(FT_Face face, BYTE c) {
+    return FT_Get_Char_Index(face, AnsiToUnicode(c));
+}
+
+// Loads a glyph at the face's current size with the bold or slant that the face lacks.
+bool LoadGlyph(RealizedFont::Face& face, BYTE c, FT_Int32 flags) {
+    if (FT_Load_Glyph(face.face, GlyphIndex(face.face, c), flags) != 0) return false;
+    if (face.emboldenSynthesized) FT_GlyphSlot_Embolden(face.face->glyph);
+    if (face.obliqueSynthesized) FT_GlyphSlot_Oblique(face.face->glyph);
+    return true;
+}
+
+std::array<int, 256> Advances(RealizedFont::Face& face) {
+    std::array<int, 256> advances{};
+    for (int c = 0; c < 256; ++c)
+        if (LoadGlyph(face, static_cast<BYTE>(c), kLoadFlags))
+            advances[static_cast<size_t>(c)] =
+                static_cast<int>((face.face->glyph->advance.x + 32) >> 6);
+    return advances;
+}
+
+// The average width of the letters "a" to "z" and the space, weighted by their frequency in
+// English text.
+double WeightedAverage(const std::array<int, 256>& advances) {
+    static constexpr int kWeights[27] = {166, 64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6,  35, 20,
+                                         56,  56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2};
+    double sum = 0, total = 0;
+    for (int i = 0; i < 27; ++i) {
+        BYTE c = i == 0 ? ' ' : static_cast<BYTE>('a' + i - 1);
+        sum += kWeights[i] * advances[c];
+        total += kWeights[i];
+    }
+    return sum / total;
+}
+
+BYTE FamilyBits(const std::string& family, FT_Face face, BYTE requested) {
+    if (family == "Liberation Sans") return FF_SWISS;
+    if (family == "Liberation Serif") return FF_ROMAN;
+    if (family == "Liberation Mono" || FT_IS_FIXED_WIDTH(face)) return FF_MODERN;
+    return requested & 0xF0;
+}
+
+std::unique_ptr<RealizedFont> Realize(const FontKey& key, const LOGFONT& logical) {
+    FT_Library library = Library();
+    if (library == nullptr) return nullptr;
+    auto file = FindFaceFile(key.family, key.bold, key.italic);
+    if (!file) return nullptr;
+    auto face = std::make_unique<RealizedFont::Face>();
+    if (FT_New_Face(library, file->path.c_str(), file->index, &face->face) != 0) {
+        face->face = nullptr;
+        return nullptr;
+    }
+    FT_Face f = face->face;
+    if (!FT_IS_SCALABLE(f) || f->units_per_EM == 0) return nullptr;
+    face->emboldenSynthesized = key.bold && (f->style_flags & FT_STYLE_FLAG_BOLD) == 0;
+    face->obliqueSynthesized = key.italic && (f->style_flags & FT_STYLE_FLAG_ITALIC) == 0;
+
+    FaceUnits units = UnitsOf(f);
+    int height = key.height == 0 ? 16 : key.height;
+    double em = height > 0 ? height * units.upem / (units.ascent + units.descent) : -height;
+    em = std::clamp(em, 1.0, kMaxEmPixels);
+    auto emUnits = static_cast<FT_F26Dot6>(std::lround(em * 64));
+    if (FT_Set_Char_Size(f, emUnits, emUnits, 72, 72) != 0) return nullptr;
+    std::array<int, 256> advances = Advances(*face);
+    if (key.width > 0) {
+        // A width asks for that average character width: the face is scaled across.
+        double average = std::max(1.0, WeightedAverage(advances));
+        double emX = std::clamp(em * key.width / average, 1.0, kMaxEmPixels);
+        if (FT_Set_Char_Size(f, static_cast<FT_F26Dot6>(std::lround(emX * 64)), emUnits, 72, 72))
+            return nullptr;
+        advances = Advances(*face);
+    }
+
+    TEXTMETRIC tm{};
+    double scale = em / units.upem;
+    tm.tmAscent = static_cast<int16_t>(Round(units.ascent * scale));
+    if (height > 0) {
+        tm.tmHeight = static_cast<int16_t>(height);
+        tm.tmDescent = static_cast<int16_t>(height - tm.tmAscent);
+    } else {
+        tm.tmDescent = static_cast<int16_t>(Round(units.descent * scale));
+        tm.tmHeight = static_cast<int16_t>(tm.tmAscent + tm.tmDescent);
+    }
+    tm.tmInternalLeading = static_cast<int16_t>(std::max(0, tm.tmHeight - Round(em)));
+    tm.tmExternalLeading = static_cast<int16_t>(Round(units.lineGap * scale));
+    tm.tmAveCharWidth = static_cast<int16_t>(Round(WeightedAverage(advances)));
+    int widest = 0;
+    for (int c = 0x20; c < 256; ++c) widest = std::max(widest, advances[static_cast<size_t>(c)]);
+    tm.tmMaxCharWidth = static_cast<int16_t>(widest);
+    tm.tmWeight = static_cast<int16_t>(key.bold ? FW_BOLD : FW_NORMAL);
+    tm.tmItalic = key.italic ? 1 : 0;
+    tm.tmUnderlined = key.underline ? 1 : 0;
+    tm.tmStruckOut = key.strikeOut ? 1 : 0;
+    tm.tmFirstChar = 0x1E;
+    tm.tmLastChar = 0xFF;
+    tm.tmDefaultChar = 0x1F;
+    tm.tmBreakChar = 0x20;
+    // The low bits say "variable pitch", "vector" and "TrueType", as for a TrueType font.
+    BYTE pitch = FT_IS_FIXED_WIDTH(f) ? 0x00 : 0x01;
+    tm.tmPitchAndFamily =
+        static_cast<BYTE>(FamilyBits(key.family, f, logical.lfPitchAndFamily) | pitch | 0x06);
+    tm.tmCharSet = ANSI_CHARSET;
+    tm.tmOverhang = 0;
+    tm.tmDigitizedAspectX = 96;
+    tm.tmDigitizedAspectY = 96;
+
+    auto font = std::make_unique<RealizedFont>(std::move(face), tm, advances);
+    font->underline = key.underline;
+    font->strikeOut = key.strikeOut;
+    font->underlinePosition = std::max(1, Round(units.underlinePosition * scale));
+    font->underlineThickness = std::max(1, Round(units.underlineThickness * scale));
+    font->strikeOutPosition = std::max(1, Round(units.strikeOutPosition * scale));
+    font->strikeOutThickness = std::max(1, Round(units.strikeOutThickness * scale));
+    return font;
+}
+
+// Windows-1252 in the range 0x80-0x9F; the five bytes it leaves undefined stay C1 controls.
+constexpr char16_t kAnsiHigh[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+} // namespace
+
+char32_t AnsiToUnicode(BYTE c) {
+    if (c >= 0x80 && c <= 0x9F) return kAnsiHigh[c - 0x80];
+    return c; // ASCII, and Latin-1 above 0x9F
+}
+
+RealizedFont::RealizedFont(std::unique_ptr<Face> face, const TEXTMETRIC& metrics,
+                           const std::array<int, 256>& advances)
+    : face_(std::move(face)), metrics_(metrics), advances_(advances) {}
+
+RealizedFont::~RealizedFont() = default;
+
+int RealizedFont::TextWidth(std::string_view text) const {
+    int width = 0;
+    for (char c : text) width += advances_[static_cast<BYTE>(c)];
+    return width;
+}
+
+const Glyph& RealizedFont::GlyphOf(BYTE c, bool crisp) {
+    auto& slot = crisp ? crispGlyphs_[c] : glyphs_[c];
+    if (slot) return *slot;
+    slot.emplace();
+    Glyph& glyph = *slot;
+    if (!LoadGlyph(*face_, c, crisp ? kCrispLoadFlags : kLoadFlags)) return glyph;
+    FT_GlyphSlot g = face_->face->glyph;
+    if (FT_Render_Glyph(g, crisp ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return glyph;
+    const FT_Bitmap& bitmap = g->bitmap;
+    glyph.left = g->bitmap_left;
+    glyph.top = g->bitmap_top;
+    glyph.width = static_cast<int>(bitmap.width);
+    glyph.height = static_cast<int>(bitmap.rows);
+    glyph.coverage.assign(static_cast<size_t>(glyph.width) * glyph.height, 0);
+    for (int y = 0; y < glyph.height; ++y) {
+        const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
+        for (int x = 0; x < glyph.width; ++x) {
+            uint8_t value = 0;
+            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
+                value = (row[x / 8] & (0x80 >> (x % 8))) ? 255 : 0;
+            else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY)
+                value = static_cast<uint8_t>(row[x] * 255 / std::max(1, bitmap.num_grays - 1));
+            glyph.coverage[static_cast<size_t>(y) * glyph.width + x] = value;
+        }
+    }
+    return glyph;
+}
+
+RealizedFont* RealizeFont(const LOGFONT& font, int height, int width) {
+    FontKey key;
+    key.family = HostFamily(font);
+    key.bold = font.lfWeight >= 600;
+    key.italic = font.lfItalic != 0;
+    key.height = height;
+    key.width = std::max(0, width);
+    key.underline = font.lfUnderline != 0;
+    key.strikeOut = font.lfStrikeOut != 0;
+    auto& fonts = State().fonts;
+    if (auto it = fonts.find(key); it != fonts.end()) return it->second.get();
+    if (static_cast<int>(fonts.size()) >= kMaxCachedFonts) fonts.clear();
+    auto realized = Realize(key, font);
+    if (!realized) return nullptr;
+    return (fonts[key] = std::move(realized)).get();
+}
+
+} // namespace win16::gdi

@@ -1,0 +1,65 @@
+// Realized fonts: the host face (found with fontconfig, drawn with FreeType) that shows a
+// logical font at one device size, its metrics in device pixels and its glyphs.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace win16::gdi {
+
+struct Glyph {
+    int left = 0; // from the pen position to the bitmap's first column
+    int top = 0;  // from the baseline up to the bitmap's first row
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> coverage; // width * height values, 0 (none) to 255 (full)
+};
+
+class RealizedFont {
+  public:
+    struct Face; // the FreeType face, owned here
+
+    RealizedFont(std::unique_ptr<Face> face, const TEXTMETRIC& metrics,
+                 const std::array<int, 256>& advances);
+    ~RealizedFont();
+    RealizedFont(const RealizedFont&) = delete;
+    RealizedFont& operator=(const RealizedFont&) = delete;
+
+    const TEXTMETRIC& Metrics() const { return metrics_; }
+    int Advance(BYTE c) const { return advances_[c]; }
+    int TextWidth(std::string_view text) const;
+    // The glyph of an ANSI character; `crisp` glyphs have full coverage or none, for devices
+    // that show no shades between the text and its background.
+    const Glyph& GlyphOf(BYTE c, bool crisp);
+
+    bool underline = false;
+    bool strikeOut = false;
+    int underlinePosition = 1; // pixels below the baseline
+    int underlineThickness = 1;
+    int strikeOutPosition = 4; // pixels above the baseline
+    int strikeOutThickness = 1;
+
+  private:
+    std::unique_ptr<Face> face_;
+    TEXTMETRIC metrics_{};
+    std::array<int, 256> advances_{};
+    std::array<std::optional<Glyph>, 256> glyphs_;
+    std::array<std::optional<Glyph>, 256> crispGlyphs_;
+};
+
+// The realized font that shows `font` with `height` and `width` in device pixels (the logical
+// height and width converted by the DC's mapping, with lfHeight's meaning: negative a character
+// height, positive a cell height, 0 the default). Null when no host font can be loaded. Realized
+// fonts are cached; a pointer stays valid until the next call.
+RealizedFont* RealizeFont(const LOGFONT& font, int height, int width);
+
+// The Unicode character of an ANSI (Windows-1252) byte.
+char32_t AnsiToUnicode(BYTE c);
+
+} // namespace win16::gdi

@@ -1,0 +1,151 @@
+// The event loop behind GetMessage's waiting: one thread, no busy waiting. Host events become
+// input exactly as a script's actions do (through the input queue of input.cpp); a host window's
+// close button is the system menu's Close; a host window that gets the focus activates its
+// window.
+#include "user/eventloop.h"
+
+#include "backend/backend.h"
+#include "harness/clock.h"
+#include "harness/script_runner.h"
+#include "user/window_internal.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace win16::user {
+namespace {
+
+struct WaitSource {
+    int fd = -1;
+    bool read = false;
+    bool write = false;
+    WaitCallback callback;
+};
+
+struct LoopState {
+    std::map<int, WaitSource> sources;
+    int nextId = 1;
+    bool networkPending = false;
+    std::chrono::steady_clock::time_point lastPoll{};
+};
+
+LoopState& State() {
+    static LoopState state;
+    return state;
+}
+
+} // namespace
+
+void FeedHostEvents(std::span<const backend::HostEvent> events, bool hostTypes) {
+    using Kind = backend::HostEvent::Kind;
+    for (const auto& e : events) {
+        switch (e.kind) {
+        case Kind::MouseMove: QueueMouseMove(e.x, e.y); break;
+        case Kind::ButtonDown: QueueMouseButton(e.button, true, e.x, e.y); break;
+        case Kind::ButtonUp: QueueMouseButton(e.button, false, e.x, e.y); break;
+        case Kind::KeyDown: QueueKey(e.virtualKey, true, e.alt, hostTypes); break;
+        case Kind::KeyUp: QueueKey(e.virtualKey, false, e.alt, hostTypes); break;
+        case Kind::Char: QueueChar(e.character, hostTypes); break;
+        case Kind::Close: {
+            auto hwnd = static_cast<HWND>(e.itemId);
+            if (FindWindowRecord(hwnd) != nullptr) PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+        }
+        case Kind::Focus: {
+            Window* w = FindWindowRecord(static_cast<HWND>(e.itemId));
+            if (w != nullptr && !w->IsChild() && w->IsVisible() && !(w->style & WS_DISABLED))
+                Activate(w, true);
+            break;
+        }
+        }
+    }
+}
+
+namespace {
+
+// One wait in the backend; answers whether anything arrived.
+bool WaitOnce(std::optional<std::chrono::milliseconds> timeout) {
+    auto& state = State();
+    std::vector<backend::Backend::WaitFd> fds;
+    std::vector<int> ids;
+    for (auto& [id, source] : state.sources) {
+        fds.push_back(backend::Backend::WaitFd{source.fd, source.read, source.write, false, false});
+        ids.push_back(id);
+    }
+    auto events = backend::Current().Wait(timeout, fds);
+    state.lastPoll = std::chrono::steady_clock::now();
+    bool any = !events.empty();
+    FeedHostEvents(events, true);
+    for (size_t i = 0; i < fds.size(); ++i) {
+        if (!fds[i].readyRead && !fds[i].readyWrite) continue;
+        any = true;
+        auto found = state.sources.find(ids[i]);
+        if (found == state.sources.end()) continue;
+        WaitCallback callback = found->second.callback; // the callback may unregister itself
+        if (callback) callback(fds[i].readyRead, fds[i].readyWrite);
+    }
+    return any;
+}
+
+int64_t EarliestDeadline() {
+    int64_t timer = NextTimerDeadline();
+    int64_t script = harness::ScriptWakeTime();
+    if (timer < 0) return script;
+    if (script < 0) return timer;
+    return std::min(timer, script);
+}
+
+} // namespace
+
+void PollHost() {
+    auto& state = State();
+    auto now = std::chrono::steady_clock::now();
+    if (now - state.lastPoll < std::chrono::milliseconds(5)) return;
+    WaitOnce(std::chrono::milliseconds(0));
+}
+
+void WaitForWork() {
+    if (SceneIsDirty()) PresentScene();
+    if (harness::RunScriptStep()) return;
+    int64_t now = harness::ClockNow();
+    int64_t deadline = EarliestDeadline();
+    if (deadline >= 0 && deadline <= now) return;
+    if (!harness::ClockIsVirtual()) {
+        std::optional<std::chrono::milliseconds> timeout;
+        if (deadline >= 0) timeout = std::chrono::milliseconds(deadline - now);
+        WaitOnce(timeout);
+        return;
+    }
+    // The virtual clock: host input and descriptors first, then a jump to the next deadline.
+    if (State().networkPending) {
+        if (WaitOnce(kNetworkGrace)) return;
+    } else if (WaitOnce(std::chrono::milliseconds(0))) {
+        return;
+    }
+    if (deadline >= 0) {
+        harness::ClockAdvanceTo(static_cast<uint32_t>(deadline));
+        return;
+    }
+    // Nothing will come by the clock: wait for the host (a user may be there).
+    WaitOnce(std::nullopt);
+}
+
+int RegisterWaitSource(int fd, bool read, bool write, WaitCallback callback) {
+    if (fd < 0) return 0;
+    auto& state = State();
+    int id = state.nextId++;
+    state.sources[id] = WaitSource{fd, read, write, std::move(callback)};
+    return id;
+}
+
+void UnregisterWaitSource(int id) {
+    State().sources.erase(id);
+}
+
+void SetNetworkPending(bool pending) {
+    State().networkPending = pending;
+}
+
+} // namespace win16::user

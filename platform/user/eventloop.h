@@ -1,0 +1,40 @@
+// The event loop: what GetMessage does when the queue is empty. It presents the scene, lets the
+// script runner carry out its next action, and otherwise waits in the backend for host input,
+// for a watched file descriptor or for the next timer deadline. With the virtual clock it does
+// not wait for a deadline but moves the clock there, except that while a socket or a host
+// look-up is pending it first waits for a short real-time grace, so that an answer which real
+// time would have brought first is not overtaken by a time-out.
+#pragma once
+
+#include "backend/backend.h"
+
+#include <chrono>
+#include <functional>
+#include <span>
+
+namespace win16::user {
+
+// Waits until there may be something to take from the queue (it may return without any).
+void WaitForWork();
+
+// Input enters here, from the backend or from the script runner, and goes into the input queue
+// the same way. `hostTypes` says that the host reports the characters of its keys itself (as
+// Char events), so that TranslateMessage does not type them a second time.
+void FeedHostEvents(std::span<const backend::HostEvent> events, bool hostTypes);
+
+// Takes host input and ready descriptors without waiting; PeekMessage calls it, so that a
+// program busy in a loop of its own still sees input. Polls the host at most every few ms.
+void PollHost();
+
+// A descriptor the loop watches for reading and/or writing; the callback learns which of the
+// two is ready. Answers an id for UnregisterWaitSource (0 for a bad descriptor).
+using WaitCallback = std::function<void(bool readable, bool writable)>;
+int RegisterWaitSource(int fd, bool read, bool write, WaitCallback callback);
+void UnregisterWaitSource(int id);
+
+// Set while a socket operation or a host look-up is under way: the virtual clock then jumps
+// only after the loop has been quiet for the grace below.
+void SetNetworkPending(bool pending);
+constexpr std::chrono::milliseconds kNetworkGrace{200};
+
+} // namespace win16::user

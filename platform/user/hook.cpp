@@ -1,0 +1,66 @@
+// Hooks: the message-filter hook (WH_MSGFILTER), which sees every message that a dialog box, a
+// menu or a message box takes in its own loop before the loop handles it. Hooks chain, the one
+// set last first; each passes a message on with CallNextHookEx. The other kinds of hook are not
+// offered: SetWindowsHookEx refuses them with a null handle.
+#include "kernel/handle_table.h"
+#include "user/window_internal.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace win16::user {
+namespace {
+
+struct Hook {
+    int type = 0;
+    HOOKPROCFN proc = nullptr;
+};
+
+struct HookState {
+    HandleTable<Hook> hooks;
+    std::vector<HHOOK> chain; // WH_MSGFILTER hooks, the one set last first
+};
+
+HookState& State() {
+    static HookState state;
+    return state;
+}
+
+} // namespace
+
+bool CallMsgFilter(MSG& message, int code) {
+    auto& state = State();
+    if (state.chain.empty()) return false;
+    Hook* first = state.hooks.Get(state.chain.front());
+    if (first == nullptr || first->proc == nullptr) return false;
+    return first->proc(code, 0, MakeFarPointer(&message)) != 0;
+}
+
+} // namespace win16::user
+
+using namespace win16::user;
+
+HHOOK WINAPI SetWindowsHookEx(int type, HOOKPROCFN proc, HINSTANCE instance, HTASK task) {
+    if (type != WH_MSGFILTER || proc == nullptr) return 0;
+    if (task != 0 && task != GetCurrentTask()) return 0;
+    auto& state = win16::user::State();
+    HHOOK hook =
+        state.hooks.Add(std::make_unique<win16::user::Hook>(win16::user::Hook{type, proc}));
+    if (hook != 0) state.chain.insert(state.chain.begin(), hook);
+    return hook;
+}
+
+BOOL WINAPI UnhookWindowsHookEx(HHOOK hook) {
+    auto& state = win16::user::State();
+    if (!state.hooks.Remove(hook)) return FALSE;
+    std::erase(state.chain, hook);
+    return TRUE;
+}
+
+LRESULT WINAPI CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
+    auto& state = win16::user::State();
+    auto it = std::find(state.chain.begin(), state.chain.end(), hook);
+    if (it == state.chain.end() || ++it == state.chain.end()) return 0;
+    win16::user::Hook* next = state.hooks.Get(*it);
+    return next != nullptr && next->proc != nullptr ? next->proc(code, wParam, lParam) : 0;
+}

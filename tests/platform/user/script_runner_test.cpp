@@ -1,0 +1,114 @@
+// The script runner drives the program through the input path: a scripted click reaches the
+// window under it as a real click would, "wait" lets the clock run on, "until" waits for a
+// journal event, and "answer" waits for its message box without holding up the rest.
+#include "window_fixture.h"
+
+#include "harness/journal.h"
+#include "harness/script_runner.h"
+#include "support/test_support.h"
+
+#include "win16/harness.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace window_tests;
+
+// Runs the program's loop until `done` or until the clock passes `limitMs`.
+void RunUntil(const std::function<bool()>& done, uint32_t limitMs) {
+    HWND guard = CreateWindow(kClass, "guard", WS_POPUP, 0, 0, 1, 1, 0, 0, kInstance, nullptr);
+    SetTimer(guard, 1, 100, nullptr); // keeps the clock moving, so that no wait lasts forever
+    MSG m;
+    while (!done() && win16::harness::ClockNow() < limitMs && GetMessage(&m, 0, 0, 0)) {
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+    DestroyWindow(guard);
+}
+
+TEST_F(WindowTest, AScriptedClickReachesTheWindowAfterTheWait) {
+    HWND hwnd = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+    POINT p{40, 30};
+    ClientToScreen(hwnd, &p);
+    win16::harness::AddScriptLine("wait 2");
+    win16::harness::AddScriptLine("click " + std::to_string(p.x) + " " + std::to_string(p.y));
+    DWORD clickedAt = 0;
+    Override() = [&](HWND h, UINT m, WPARAM, LPARAM l, LRESULT&) {
+        if (h == hwnd && m == WM_LBUTTONUP && LOWORD(l) == 40 && HIWORD(l) == 30)
+            clickedAt = win16::harness::ClockNow();
+        return false;
+    };
+    RunUntil([&] { return clickedAt != 0; }, 10000);
+    EXPECT_EQ(clickedAt, 2000u);
+    EXPECT_EQ(Only(hwnd, WM_LBUTTONDOWN).size(), 1u);
+    EXPECT_TRUE(win16::harness::ScriptFinished());
+}
+
+TEST_F(WindowTest, UntilWaitsForTheJournalEventAndAnswerWaitsForItsBox) {
+    HWND hwnd = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    SetTimer(hwnd, 5, 3000, nullptr);
+    Override() = [&](HWND h, UINT m, WPARAM w, LPARAM, LRESULT&) {
+        if (h == hwnd && m == WM_TIMER && w == 5) SetWindowText(hwnd, "Mail waits");
+        return false;
+    };
+    win16::harness::AddScriptLine("until title Mail waits");
+    win16::harness::AddScriptLine("syscommand SC_MINIMIZE");
+    win16::harness::AddScriptLine("answer YES");
+    EXPECT_TRUE(win16::harness::ScriptActionReady());
+    RunUntil([&] { return IsIconic(hwnd) != 0; }, 20000);
+    EXPECT_TRUE(IsIconic(hwnd));
+    EXPECT_EQ(win16::harness::ClockNow(), 3000u) << "the minimize came right after the title";
+    // The answer stays for a message box; the runner does not take it.
+    EXPECT_FALSE(win16::harness::ScriptActionReady());
+    RunUntil([] { return false; }, 4000);
+    ASSERT_NE(win16::harness::PeekScriptAction(), nullptr);
+    EXPECT_EQ(win16::harness::PeekScriptAction()->verb, "answer");
+}
+
+TEST_F(WindowTest, ScriptedKeysAndCloseGoToTheProgramsWindow) {
+    HWND hwnd = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    win16::harness::AddScriptLine("key ENTER");
+    win16::harness::AddScriptLine("type ok");
+    win16::harness::AddScriptLine("close");
+    RunUntil([&] { return !IsWindow(hwnd); }, 5000);
+    EXPECT_FALSE(IsWindow(hwnd));
+    std::string typed;
+    for (const auto& r : Only(hwnd, WM_CHAR)) typed += static_cast<char>(r.wParam);
+    EXPECT_EQ(typed, "\rok");
+    EXPECT_EQ(Only(hwnd, WM_CLOSE).size(), 1u);
+}
+
+TEST_F(WindowTest, DumpAndScreenshotWriteTheirFiles) {
+    testing_support::TempDir dir;
+    Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100);
+    RegisterHarnessDump([]() -> const char* { return "{\"count\":3}"; });
+    auto dump = dir.path() / "state.json";
+    auto picture = dir.path() / "screen.png";
+    win16::harness::AddScriptLine("dump " + dump.string());
+    win16::harness::AddScriptLine("screenshot " + picture.string());
+    RunUntil([] { return win16::harness::ScriptFinished(); }, 5000);
+    RegisterHarnessDump(nullptr);
+    std::ifstream in(dump);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "{\"count\":3}\n");
+    std::ifstream png(picture, std::ios::binary);
+    char signature[4] = {};
+    png.read(signature, 4);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+}
+
+TEST_F(WindowTest, AnUntilThatNeverComesEndsTheProgramWithCodeThree) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            win16::harness::AddScriptLine("until sound never.wav");
+            MSG m;
+            while (GetMessage(&m, 0, 0, 0)) DispatchMessage(&m);
+        },
+        ::testing::ExitedWithCode(3), "until sound never.wav: no such event within 3600 seconds");
+}
+
+} // namespace
