@@ -1,0 +1,565 @@
+// The disk mail file scanner over real files in a folder mapped as drive C:: the four formats,
+// header joining and case, unread filtering, the long-line and odd-byte cases, the failures and
+// their reports, the ring of messages and files past 100, and which messages count as new.
+#include "mail/scanner.h"
+
+#include "app/buffers.h"
+#include "app/pollstate.h"
+#include "app/settings.h"
+#include "mail/headerlist.h"
+#include "sound/wavbase.h"
+#include "sources/netware.h"
+#include "support/test_support.h"
+
+#include <dos.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::JournalRecorder;
+using testing_support::TempDir;
+using namespace std::string_literals;
+
+struct Shown {
+    std::string from;
+    std::string subject;
+    bool operator==(const Shown&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Shown& s) {
+    return out << "{\"" << s.from << "\", \"" << s.subject << "\"}";
+}
+
+std::string Fixture(const std::string& name) {
+    // Read while the case table is built, before any test runs: a missing file shows as text
+    // that no case expects.
+    std::ifstream in(fs::path(POSTLET_FIXTURES) / "mail" / name, std::ios::binary);
+    if (!in) return "<missing fixture " + name + ">\n";
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An mbox of `count` messages numbered from 0; those for which `read` holds carry "Status: RO".
+template <typename Read> std::string Mailbox(int count, Read read) {
+    std::string box;
+    for (int i = 0; i < count; ++i) {
+        box += "From sender" + std::to_string(i) + "@example.org Mon Mar  4 09:00:00 1996\n";
+        box += "From: Sender " + std::to_string(i) + " <sender" + std::to_string(i) +
+               "@example.org>\n";
+        box += "Subject: Message " + std::to_string(i) + "\n";
+        if (read(i)) box += "Status: RO\n";
+        box += "\nBody of message " + std::to_string(i) + ".\n\n";
+    }
+    return box;
+}
+
+std::string Mailbox(int count) {
+    return Mailbox(count, [](int) { return false; });
+}
+
+class ScannerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::create_directories(dir.path() / "MAIL");
+        testing_support::MapDrives("C=" + dir.path().string(), dir.path());
+        ASSERT_EQ(AllocateBuffers(), BuffersReady);
+        savedScanPath = ScanPath;
+        SetScanPath("C:\\MAIL\\*.*");
+        Settings.UnreadOnly = 0;
+        Settings.SoundOption = SoundBeep;
+        Settings.ReverseSort = 0;
+        ScanBusy = 0;
+        DeferredRequest = RequestNone;
+        newestStamp = 0;
+        ResetMailState();
+    }
+
+    void TearDown() override {
+        FreeBuffers();
+        FreeWAVBase();
+        ScanPath = savedScanPath;
+    }
+
+    void SetScanPath(const char* path) {
+        lstrcpyn(scanPath, path, sizeof scanPath);
+        ScanPath = scanPath;
+    }
+
+    // Writes MAIL\name, modified `minute` minutes after a fixed moment (DOS stamps count in
+    // two-second steps, so tests set them rather than rely on the clock).
+    fs::path Put(const std::string& name, const std::string& content, int minute = 0) {
+        fs::path file = dir.Write("MAIL/" + name, content);
+        Touch(file, minute);
+        return file;
+    }
+
+    static void Touch(const fs::path& file, int minute) {
+        using namespace std::chrono;
+        sys_seconds when = sys_days{2024y / March / 4} + hours(10) + minutes(minute);
+        fs::last_write_time(file, file_clock::from_sys(when));
+    }
+
+    static std::vector<Shown> ShownEntries() {
+        std::vector<Shown> shown;
+        for (int i = 0; i < HeaderList.count; ++i)
+            shown.push_back({HeaderList.shown[i].from, HeaderList.shown[i].subject});
+        return shown;
+    }
+
+    static std::vector<int> ShownOrdinals() {
+        std::vector<int> ordinals;
+        for (int i = 0; i < HeaderList.count; ++i) ordinals.push_back(HeaderList.shown[i].ordinal);
+        return ordinals;
+    }
+
+    static std::vector<int> ShownSounds() {
+        std::vector<int> sounds;
+        for (int i = 0; i < HeaderList.count; ++i) sounds.push_back(HeaderList.shown[i].soundIndex);
+        return sounds;
+    }
+
+    static std::vector<std::string> RememberedNames() {
+        std::vector<std::string> names;
+        for (int i = 0; i < previousCount; ++i) names.push_back(previousFiles[i].name);
+        return names;
+    }
+
+    TempDir dir;
+    JournalRecorder journal;
+    char scanPath[128] = {};
+    LPSTR savedScanPath = nullptr;
+};
+
+// ---- One file, as a table --------------------------------------------------------------------
+
+struct FileCase {
+    const char* name;
+    std::string content;
+    const char* fileName;
+    bool unreadOnly;
+    std::vector<Shown> expected;
+    std::vector<std::string> boxes;
+};
+
+void PrintTo(const FileCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ScanFileTable : public ScannerTest, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(ScanFileTable, ShowsItsMessages) {
+    const FileCase& c = GetParam();
+    Put(c.fileName, c.content);
+    Settings.UnreadOnly = c.unreadOnly;
+
+    EXPECT_EQ(ScanMailFiles(), 0);
+    EXPECT_EQ(ShownEntries(), c.expected);
+    EXPECT_EQ(HeaderList.total, static_cast<int16_t>(c.expected.size()));
+    std::vector<int> ordinals;
+    for (size_t i = 0; i < c.expected.size(); ++i) ordinals.push_back(static_cast<int>(i));
+    EXPECT_EQ(ShownOrdinals(), ordinals);
+    EXPECT_EQ(journal.MessageTexts(), c.boxes);
+    EXPECT_EQ(ScanBusy, 0);
+    EXPECT_EQ(previousCount, 1);
+}
+
+const std::string Alice = "Alice Example", Bob = "Bob Builder", Carol = "Carol van Dyke";
+const std::string Pad255 = "X-Pad: " + std::string(248, 'p'); // exactly 255 characters
+
+const FileCase FileCases[] = {
+    {"FromLinesAll",
+     Fixture("three.mbx"),
+     "THREE.MBX",
+     false,
+     {{Alice, "Caf\xE9_at_noon"}, {Bob, "Already read"}, {Carol, "\xC3\xA9t\xC3\xA9 plans"}},
+     {}},
+    {"FromLinesUnreadOnlyDropsTheReadOne",
+     Fixture("three.mbx"),
+     "THREE.MBX",
+     true,
+     {{Alice, "Caf\xE9_at_noon"}, {Carol, "\xC3\xA9t\xC3\xA9 plans"}},
+     {}},
+    {"FourSeparatorsAreTwoMessages",
+     Fixture("mmdf.mmf"),
+     "MMDF.MMF",
+     false,
+     {{"Dave", "First of two"}, {"Erin", "Second of two"}},
+     {}},
+    {"SeparatorsOnlyBetweenMessages",
+     "\x01\x01\x01\x01\nFrom: A\nSubject: one\n\x01\x01\x01\x01\nFrom: B\nSubject: two\n",
+     "OPEN.MMF",
+     false,
+     {{"A", "one"}, {"B", "two"}},
+     {}},
+    {"SingleMessageWindowsWords",
+     Fixture("single.smf"),
+     "SINGLE.SMF",
+     false,
+     {{"Frank", "\x93quoted\x94 and =93raw=94"}},
+     {}},
+    {"SingleMessageReadIsDropped", Fixture("single.smf"), "SINGLE.SMF", true, {}, {}},
+    {"SmfInSmallLetters",
+     "smf\nFrom: Pat <pat@example.org>\nSubject: small\n",
+     "SMALL.SMF",
+     false,
+     {{"Pat", "small"}},
+     {}},
+    {"ControlCStartsASingleMessage",
+     Fixture("ctrlc.msg"),
+     "CTRLC.MSG",
+     false,
+     {{"Grace", "Subject before sender"}},
+     {}},
+    {"FoldedHeadersJoinWithOneSpace",
+     Fixture("folded.cnm"),
+     "FOLDED.CNM",
+     false,
+     {{"Heidi van der Berg", "Folded across lines"}},
+     {}},
+    {"MissingSubjectAndBodySubjectIgnored",
+     Fixture("nosubj.cnm"),
+     "NOSUBJ.CNM",
+     false,
+     {{"Ivan", "<no subject>"}},
+     {}},
+    {"HeaderNamesKeepTheirCase",
+     Fixture("case.cnm"),
+     "CASE.CNM",
+     false,
+     {{"<no from>", "Header names keep their case"}},
+     {}},
+    {"HeaderOnlyRead", Fixture("status.cnm"), "STATUS.CNM", true, {}, {}},
+    {"HeaderOnlyStatusIgnoredWithoutUnreadOnly",
+     Fixture("status.cnm"),
+     "STATUS.CNM",
+     false,
+     {{"Judy", "Seen already"}},
+     {}},
+    {"OnlyTheFirstStatusLineCounts",
+     "From q@x Mon Mar  4 09:00:00 1996\nFrom: Quinn <q@x>\nSubject: s\nStatus: O\n\n"
+     "Status: RO is body text\n",
+     "STATUS.MBX",
+     true,
+     {{"Quinn", "s"}},
+     {}},
+    {"CrLfLineEnds", Fixture("crlf.cnm"), "CRLF.CNM", false, {{"Karl", "Lines end in CR LF"}}, {}},
+    {"PlainTextFirstLine", Fixture("note.txt"), "NOTE.TXT", false, {}, {"Unknown mail format"}},
+    {"EmptyFileHoldsNothing", "", "EMPTY.CNM", false, {}, {}},
+    {"NoFinalLineEnd",
+     "From: Lena <l@x>\nSubject: no line end",
+     "NOEND.CNM",
+     false,
+     {{"Lena", "no line end"}},
+     {}},
+    {"NulBytesEndTheText",
+     "From: Mia\0hidden <m@x>\nSubject: after\0the nul\n"s,
+     "NUL.CNM",
+     false,
+     {{"Mia", "after"}},
+     {}},
+    {"NulFirstLineIsNoFormat", "\0From: x\n"s, "NUL1.CNM", false, {}, {"Unknown mail format"}},
+    {"LongSenderComesInPieces",
+     "From: " + std::string(300, 'n') + "\nSubject: still read\n",
+     "LONG.CNM",
+     false,
+     {{std::string(50, 'n'), "still read"}},
+     {}},
+    {"LineOfExactly255IsNoEmptyLine",
+     "From: Nora <n@x>\n" + Pad255 + "\nSubject: after a full line\n",
+     "FULL.CNM",
+     false,
+     {{"Nora", "after a full line"}},
+     {}},
+    {"JoiningStaysInTheBuffer",
+     "From: " + std::string(240, 'a') + "\n  " + std::string(40, 'b') + "\n\t" +
+         std::string(300, 'c') + "\nSubject: s\n",
+     "JOIN.CNM",
+     false,
+     {{std::string(50, 'a'), "s"}},
+     {}},
+    // No room is left to join: the blank is lost and the rest is a line of its own.
+    {"FullLineIsNotJoined",
+     "From: " + std::string(247, 'a') + "\n Subject: the rest\n",
+     "NOROOM.CNM",
+     false,
+     {{std::string(50, 'a'), "the rest"}},
+     {}},
+    {"WhiteContinuationEndsTheHeader",
+     "From: Olga <o@x>\n   \nSubject: body text\n",
+     "WHITE.CNM",
+     false,
+     {{"Olga", "<no subject>"}},
+     {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, ScanFileTable, ::testing::ValuesIn(FileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The scan as a whole -----------------------------------------------------------------------
+
+TEST_F(ScannerTest, NoMatchFailsSilentlyAndEmptiesTheList) {
+    Put("ONE.CNM", Fixture("folded.cnm"));
+    SetScanPath("C:\\MAIL\\*.CNM");
+    ASSERT_EQ(ScanMailFiles(), 0);
+    ASSERT_EQ(HeaderList.count, 1);
+
+    fs::remove(dir.path() / "MAIL" / "ONE.CNM");
+    EXPECT_EQ(MailFilesTotalSize(), 0u);
+    EXPECT_EQ(ScanMailFiles(), -1);
+    EXPECT_EQ(HeaderList.count, 0);
+    EXPECT_EQ(HeaderList.total, 0);
+    EXPECT_EQ(previousCount, 0);
+    EXPECT_EQ(ScanBusy, 0);
+    EXPECT_TRUE(journal.MessageTexts().empty());
+
+    SetScanPath("C:\\NOWHERE\\INBOX");
+    EXPECT_EQ(MailFilesTotalSize(), 0u);
+    EXPECT_EQ(ScanMailFiles(), -1);
+    EXPECT_TRUE(journal.MessageTexts().empty());
+}
+
+TEST_F(ScannerTest, SingleFileScanPathNamesTheFile) {
+    fs::path box = Put("INBOX", Fixture("three.mbx"));
+    SetScanPath("C:\\MAIL\\INBOX");
+    EXPECT_EQ(MailFilesTotalSize(), fs::file_size(box));
+    EXPECT_EQ(ScanMailFiles(), 0);
+    EXPECT_EQ(HeaderList.total, 3);
+    EXPECT_EQ(RememberedNames(), std::vector<std::string>{"INBOX"});
+    EXPECT_EQ(previousFiles[0].size, fs::file_size(box));
+}
+
+TEST_F(ScannerTest, ReadPMailFilesAreSkippedUnderUnreadOnly) {
+    fs::path unread = Put("00000001.CNM", Fixture("folded.cnm"));
+    fs::path read = Put("!0000002.CNM", Fixture("nosubj.cnm"));
+    fs::path other = Put("!KEEP.MSG", Fixture("case.cnm"));
+    SetScanPath("C:\\MAIL\\*.*");
+
+    Settings.UnreadOnly = 1;
+    EXPECT_EQ(MailFilesTotalSize(), fs::file_size(unread) + fs::file_size(other));
+    EXPECT_EQ(ScanMailFiles(), 0);
+    EXPECT_EQ(HeaderList.total, 2);
+    std::vector<std::string> names = RememberedNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "!0000002.CNM"), 0);
+    EXPECT_EQ(names.size(), 2u);
+
+    Settings.UnreadOnly = 0;
+    EXPECT_EQ(MailFilesTotalSize(),
+              fs::file_size(unread) + fs::file_size(read) + fs::file_size(other));
+    EXPECT_EQ(ScanMailFiles(), 0);
+    EXPECT_EQ(HeaderList.total, 3);
+    EXPECT_EQ(previousCount, 3);
+}
+
+TEST_F(ScannerTest, UnknownFormatIsReportedOnEveryScanWhileOthersAreRead) {
+    Put("NOTE.TXT", Fixture("note.txt"), 0);
+    Put("FOLDED.CNM", Fixture("folded.cnm"), 1);
+    Put("THREE.MBX", Fixture("three.mbx"), 2);
+    for (int scan = 0; scan < 2; ++scan) {
+        journal.Clear();
+        EXPECT_EQ(ScanMailFiles(), 0);
+        EXPECT_EQ(journal.MessageTexts(), std::vector<std::string>{"Unknown mail format"});
+        EXPECT_EQ(HeaderList.total, 4);
+        EXPECT_EQ(previousCount, 3);
+    }
+}
+
+TEST_F(ScannerTest, MessagesSortByTheirFilesStamps) {
+    Put("NEWER.CNM", "From: New <n@x>\nSubject: newer\n", 30);
+    Put("OLDER.MBX", Mailbox(2), 10);
+    EXPECT_EQ(ScanMailFiles(), 0);
+    ASSERT_EQ(HeaderList.count, 3);
+    EXPECT_EQ(HeaderList.shown[0].subject, std::string("Message 0"));
+    EXPECT_EQ(HeaderList.shown[1].subject, std::string("Message 1"));
+    EXPECT_EQ(HeaderList.shown[2].subject, std::string("newer"));
+
+    find_t found;
+    ASSERT_EQ(_dos_findfirst("C:\\MAIL\\NEWER.CNM", _A_NORMAL, &found), 0u);
+    DWORD stamp = (static_cast<DWORD>(found.wr_date) << 16) | found.wr_time;
+    EXPECT_EQ(HeaderList.shown[2].sortKey, stamp);
+    EXPECT_EQ(newestStamp, stamp);
+    EXPECT_LT(HeaderList.shown[0].sortKey, stamp);
+}
+
+TEST_F(ScannerTest, ABusyScanDoesNothing) {
+    Put("ONE.CNM", Fixture("folded.cnm"));
+    ScanBusy = 1;
+    HeaderList.layoutChanged = 0;
+    EXPECT_EQ(ScanMailFiles(), 0);
+    EXPECT_EQ(ScanBusy, 1);
+    EXPECT_EQ(HeaderList.layoutChanged, 0);
+    EXPECT_EQ(HeaderList.count, 0);
+    EXPECT_EQ(previousCount, 0);
+}
+
+TEST_F(ScannerTest, APendingCloseEndsTheScanAndPublishesWhatWasRead) {
+    Put("THREE.MBX", Fixture("three.mbx"));
+    DeferredRequest = RequestClose;
+    DisplayState = MailShown;
+    HeaderList.layoutChanged = 0;
+    EXPECT_EQ(ScanMailFiles(), 0);
+    EXPECT_EQ(HeaderList.total, 0);
+    EXPECT_EQ(HeaderList.layoutChanged, 1);
+    EXPECT_EQ(ScanBusy, 0);
+    EXPECT_EQ(DisplayState, NoMail);
+}
+
+// Root reads any file whatever its mode, so the unreadable file is opened as the unprivileged
+// user "nobody" when the tests run as root.
+class EffectiveUser {
+  public:
+    explicit EffectiveUser(uid_t uid) : saved_(geteuid()) { ok_ = seteuid(uid) == 0; }
+    ~EffectiveUser() {
+        if (ok_ && seteuid(saved_) != 0) std::abort();
+    }
+    bool ok() const { return ok_; }
+
+  private:
+    uid_t saved_;
+    bool ok_;
+};
+
+TEST_F(ScannerTest, AnUnreadableFileFailsTheScan) {
+    Put("A.CNM", Fixture("folded.cnm"), 0);
+    Put("B.CNM", Fixture("nosubj.cnm"), 1);
+    ASSERT_EQ(ScanMailFiles(), 0);
+    DWORD stampBefore = newestStamp;
+
+    fs::path locked = Put("C.CNM", Fixture("case.cnm"), 5);
+    const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(dir.path(), open);
+    fs::permissions(dir.path() / "MAIL", open);
+    fs::permissions(locked, fs::perms::none);
+    int result;
+    {
+        std::unique_ptr<EffectiveUser> user;
+        if (geteuid() == 0) {
+            user = std::make_unique<EffectiveUser>(65534);
+            if (!user->ok()) GTEST_SKIP() << "running as root and cannot act as nobody";
+        }
+        result = ScanMailFiles();
+    }
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(journal.MessageTexts(), std::vector<std::string>{"Can't open mail file"});
+    EXPECT_EQ(HeaderList.count, 0);
+    EXPECT_EQ(HeaderList.total, 0);
+    EXPECT_EQ(previousCount, 0);
+    EXPECT_EQ(newestStamp, stampBefore);
+    EXPECT_EQ(ScanBusy, 0);
+}
+
+// ---- Past 100 ------------------------------------------------------------------------------
+
+TEST_F(ScannerTest, HundredFiftyMessagesShowTheLastHundred) {
+    Put("BIG.MBX", Mailbox(150));
+    EXPECT_EQ(ScanMailFiles(), 0);
+    EXPECT_EQ(HeaderList.total, 150);
+    ASSERT_EQ(HeaderList.count, 100);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(HeaderList.shown[i].ordinal, 50 + i);
+        EXPECT_EQ(HeaderList.shown[i].subject, "Message " + std::to_string(50 + i));
+    }
+}
+
+TEST_F(ScannerTest, DroppedMessagesNeverDisplaceKeptOnes) {
+    // Every fourth message is read, the last one too: 120 are kept.
+    Put("BIG.MBX", Mailbox(160, [](int i) { return i % 4 == 3; }));
+    Settings.UnreadOnly = 1;
+    EXPECT_EQ(ScanMailFiles(), 0);
+    EXPECT_EQ(HeaderList.total, 120);
+    ASSERT_EQ(HeaderList.count, 100);
+    std::vector<std::string> kept;
+    for (int i = 0; i < 160; ++i)
+        if (i % 4 != 3) kept.push_back("Message " + std::to_string(i));
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(HeaderList.shown[i].ordinal, 20 + i);
+        EXPECT_EQ(HeaderList.shown[i].subject, kept[20 + i]);
+    }
+}
+
+TEST_F(ScannerTest, MoreMessagesThanAnOrdinalHoldsStillShowInReadingOrder) {
+    std::string box;
+    for (int i = 0; i < 32800; ++i)
+        box += "From x\nFrom: S\nSubject: Message " + std::to_string(i) + "\n\n";
+    Put("HUGE.MBX", box);
+    EXPECT_EQ(ScanMailFiles(), 0);
+    ASSERT_EQ(HeaderList.count, 100);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(HeaderList.shown[i].subject, "Message " + std::to_string(32700 + i));
+}
+
+TEST_F(ScannerTest, HundredTwentyFilesRememberTheLastHundred) {
+    for (int i = 0; i < 120; ++i) {
+        char name[13];
+        std::snprintf(name, sizeof name, "M%07d.CNM", i);
+        Put(name, "From: F" + std::to_string(i) + "\nSubject: " + std::string(i % 7, 's') + "\n");
+    }
+    SetScanPath("C:\\MAIL\\*.CNM");
+    // The files in the order the directory search returns them.
+    std::vector<std::string> order;
+    find_t found;
+    for (unsigned rc = _dos_findfirst(scanPath, _A_NORMAL, &found); rc == 0;
+         rc = _dos_findnext(&found))
+        order.push_back(found.name);
+    ASSERT_EQ(order.size(), 120u);
+
+    EXPECT_EQ(ScanMailFiles(), 0);
+    EXPECT_EQ(HeaderList.total, 120);
+    std::vector<std::string> expected(order.begin() + 20, order.end());
+    std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+        return lstrcmp(a.c_str(), b.c_str()) < 0;
+    });
+    EXPECT_EQ(RememberedNames(), expected);
+    for (int i = 0; i < previousCount; ++i)
+        EXPECT_EQ(previousFiles[i].size,
+                  fs::file_size(dir.path() / "MAIL" / previousFiles[i].name));
+}
+
+// ---- What counts as new ----------------------------------------------------------------------
+
+TEST_F(ScannerTest, OnlyMessagesAddedToAGrownMailboxAreNew) {
+    Settings.SoundOption = SoundWAVBase;
+    ASSERT_TRUE(AddWAVBaseEntry("sender3@", "THREE.WAV"));
+    int three = MatchSound("sender3@example.org");
+    ASSERT_GE(three, 0);
+
+    Put("INBOX.MBX", Mailbox(2), 0);
+    Put("OTHER.CNM", "From: Other <other@x>\nSubject: unchanged\n", -5);
+    EXPECT_EQ(ScanMailFiles(), 0);
+    // Nothing was seen before: every message is new.
+    EXPECT_EQ(ShownSounds(), (std::vector<int>{-1, -1, -1}));
+
+    // Two messages are added and the file is stamped later.
+    Put("INBOX.MBX", Mailbox(4), 10);
+    EXPECT_EQ(ScanMailFiles(), 0);
+    ASSERT_EQ(HeaderList.count, 5);
+    std::vector<std::string> subjects;
+    for (const Shown& s : ShownEntries()) subjects.push_back(s.subject);
+    EXPECT_EQ(subjects, (std::vector<std::string>{"unchanged", "Message 0", "Message 1",
+                                                  "Message 2", "Message 3"}));
+    EXPECT_EQ(ShownSounds(), (std::vector<int>{-2, -2, -2, -1, three}));
+
+    // Scanned again unchanged, nothing is new.
+    EXPECT_EQ(ScanMailFiles(), 0);
+    EXPECT_EQ(ShownSounds(), (std::vector<int>{-2, -2, -2, -2, -2}));
+
+    // Forgotten files count as wholly unseen again, but only a newer stamp makes news.
+    ForgetSeenFiles();
+    Put("INBOX.MBX", Mailbox(4), 20);
+    EXPECT_EQ(ScanMailFiles(), 0);
+    EXPECT_EQ(ShownSounds(), (std::vector<int>{-2, -1, -1, -1, three}));
+}
+
+} // namespace
