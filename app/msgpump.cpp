@@ -1,5 +1,7 @@
 #include "app/msgpump.h"
 
+#include "app/pollwait.h"
+
 void PumpMessages() {
     MSG msg;
     while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
@@ -8,6 +10,8 @@ void PumpMessages() {
             PostQuitMessage(msg.wParam);
             return;
         }
+        // The PollWait dialog takes its messages here as it does in the main loop.
+        if (PollWaitDialog != 0 && IsDialogMessage(PollWaitDialog, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }

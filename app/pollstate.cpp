@@ -1,5 +1,9 @@
-// The poll and mail state that the poll driver, the notification logic and the sources share.
+// The poll and mail state that the poll driver, the notification logic and the sources share, and
+// the two system-menu commands that follow it: "&Poll now!" and the fourth command, Clear or
+// Show. Before the system menu has its commands the state is only recorded.
 #include "app/pollstate.h"
+
+#include "app/winmain.h"
 
 int16_t PollCountdown = 0;
 WORD ScanBusy = 0;
@@ -10,14 +14,39 @@ WORD PollInProgress = 0;
 WORD DialogOpen = 0;
 WORD DeferredRequest = RequestNone;
 
+WORD ReaderWatched = 0;
+WORD ReaderTaskPolled = 0;
+HTASK ReaderTask = 0;
+
 WORD MailPresent = 0;
 DWORD MailStamp = 0;
 WORD DisplayState = NoMail;
 
-// The state of the two system-menu commands that a scan changes. The main window's system menu
-// shows them once it exists; until then they are only recorded.
 WORD PollNowEnabled = 1;
 
-void EnablePollNow(BOOL enable) { PollNowEnabled = enable ? 1 : 0; }
+BOOL PollBusy() {
+    return ScanBusy || MapiBusy || VimBusy || NetBusy;
+}
 
-void SetNoMailCommand() { DisplayState = NoMail; }
+void EnablePollNow(BOOL enable) {
+    PollNowEnabled = enable ? 1 : 0;
+    if (SystemMenu != 0)
+        EnableMenuItem(SystemMenu, CmdPollNow, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+}
+
+void SetDisplayState(WORD state) {
+    // The command is found by the id it has now: Show only in the cleared state.
+    UINT current = DisplayState == MailCleared ? CmdShow : CmdClear;
+    DisplayState = state;
+    if (SystemMenu == 0) return;
+    if (state == MailCleared)
+        ModifyMenu(SystemMenu, current, MF_BYCOMMAND | MF_STRING | MF_ENABLED, CmdShow, "Sh&ow");
+    else
+        ModifyMenu(SystemMenu, current,
+                   MF_BYCOMMAND | MF_STRING | (state == NoMail ? MF_GRAYED : MF_ENABLED), CmdClear,
+                   "C&lear");
+}
+
+void SetNoMailCommand() {
+    SetDisplayState(NoMail);
+}

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds Postlet and runs it on a demo mailbox of its own: an mbox file
-# with two messages in ~/.postlet-demo (or $POSTLET_DEMO_DIR). Without a display the program runs
-# headless with its journal on standard output.
+# with two messages in ~/.postlet-demo (or $POSTLET_DEMO_DIR). The window lists the waiting
+# messages, polls every ten seconds and comes to the top when mail arrives; its title counts the
+# messages. Without a display the program runs headless with its journal on standard output.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -29,7 +30,7 @@ See you there.
 MAIL
 fi
 if [ ! -f "$demo/postlet.ini" ]; then
-  printf '[Postlet]\r\nMailFile=%s\r\nShowHeaders=TRUE\r\nPollInterval=10\r\n' \
+  printf '[Postlet]\r\nMailFile=%s\r\nShowHeaders=TRUE\r\nPollInterval=10\r\nWindowAction=0\r\nWindowCaption=%%n waiting\r\n' \
     "$(printf 'Z:%s\\inbox' "$(echo "$demo" | tr '/' '\\')")" > "$demo/postlet.ini"
 fi
 

@@ -1,8 +1,8 @@
 #include "harness/clock.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace win16::harness {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 struct ClockState {
     bool isVirtual = false;
     uint32_t virtualNow = 0;
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    uint64_t startMs = RealCoarseMs();
 };
 
 ClockState& State() {
@@ -23,23 +23,31 @@ ClockState& State() {
 void InitClock() {
     const char* mode = std::getenv("POSTLET_CLOCK");
     State().isVirtual = mode != nullptr && std::strcmp(mode, "virtual") == 0;
-    State().start = std::chrono::steady_clock::now();
+    State().startMs = RealCoarseMs();
     State().virtualNow = 0;
 }
 
-bool ClockIsVirtual() { return State().isVirtual; }
+bool ClockIsVirtual() {
+    return State().isVirtual;
+}
 
 void SetVirtualClock(bool on) {
     State().isVirtual = on;
     State().virtualNow = 0;
 }
 
+uint64_t RealCoarseMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+}
+
 uint32_t ClockNow() {
     auto& s = State();
     if (s.isVirtual) return s.virtualNow;
-    auto elapsed = std::chrono::steady_clock::now() - s.start;
-    return static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    // The tick count of Windows 3.1 moved in 55 ms steps; a coarse clock is finer than that and
+    // costs far less to read, which matters because every look at the queue reads it.
+    return static_cast<uint32_t>(RealCoarseMs() - s.startMs);
 }
 
 void ClockAdvanceTo(uint32_t ms) {

@@ -305,9 +305,10 @@ LRESULT WINAPI DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_QUERYDRAGICON: return w.windowClass->icon;
     case WM_SETREDRAW:
         // Redrawing off takes the visible bit away without hiding the window, as Windows does.
-        if (wParam)
+        if (wParam) {
             w.style |= WS_VISIBLE;
-        else
+            MarkPaintPending();
+        } else
             w.style &= ~WS_VISIBLE;
         return 0;
     default: return 0;

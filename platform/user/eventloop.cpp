@@ -28,7 +28,7 @@ struct LoopState {
     std::map<int, WaitSource> sources;
     int nextId = 1;
     bool networkPending = false;
-    std::chrono::steady_clock::time_point lastPoll{};
+    uint64_t lastPoll = 0; // harness::RealCoarseMs() of the last look at the host
 };
 
 LoopState& State() {
@@ -75,7 +75,7 @@ bool WaitOnce(std::optional<std::chrono::milliseconds> timeout) {
         ids.push_back(id);
     }
     auto events = backend::Current().Wait(timeout, fds);
-    state.lastPoll = std::chrono::steady_clock::now();
+    state.lastPoll = harness::RealCoarseMs();
     bool any = !events.empty();
     FeedHostEvents(events, true);
     for (size_t i = 0; i < fds.size(); ++i) {
@@ -99,10 +99,13 @@ int64_t EarliestDeadline() {
 
 } // namespace
 
+uint64_t NextHostPollMs() {
+    return State().lastPoll + 5;
+}
+
 void PollHost() {
     auto& state = State();
-    auto now = std::chrono::steady_clock::now();
-    if (now - state.lastPoll < std::chrono::milliseconds(5)) return;
+    if (harness::RealCoarseMs() - state.lastPoll < 5) return;
     WaitOnce(std::chrono::milliseconds(0));
 }
 

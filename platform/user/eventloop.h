@@ -25,6 +25,14 @@ void FeedHostEvents(std::span<const backend::HostEvent> events, bool hostTypes);
 // Takes host input and ready descriptors without waiting; PeekMessage calls it, so that a
 // program busy in a loop of its own still sees input. Polls the host at most every few ms.
 void PollHost();
+// The real time (harness::RealCoarseMs) at which PollHost will next look at the host.
+uint64_t NextHostPollMs();
+
+// Everything that can give PeekMessage something new to take (a posted message, input, a paint,
+// a changed timer, a scene to present) counts here, so that PeekMessage can answer "nothing" at
+// once while nothing changed and no deadline or host poll is due.
+void NoteQueueChange();
+uint32_t QueueGeneration();
 
 // A descriptor the loop watches for reading and/or writing; the callback learns which of the
 // two is ready. Answers an id for UnregisterWaitSource (0 for a bad descriptor).

@@ -5,6 +5,7 @@
 // or non-client mouse messages, double clicks for CS_DBLCLKS classes, key messages with the
 // Win16 lParam, and TranslateMessage's characters.
 #include "harness/clock.h"
+#include "user/eventloop.h"
 #include "user/window_internal.h"
 
 #include <algorithm>
@@ -335,6 +336,7 @@ char CharacterOf(int vk, bool shift, bool ctrl, bool capsLock, bool system) {
 void QueueMouseMove(int x, int y) {
     auto& s = State();
     s.cursor = POINT{Cut16(x), Cut16(y)};
+    NoteQueueChange();
     s.queue.push_back(
         RawInput{RawInput::Kind::Move, x, y, 0, false, 0, false, false, 0, harness::ClockNow()});
 }
@@ -345,6 +347,7 @@ void QueueMouseButton(int button, bool down, int x, int y) {
     RawInput in{RawInput::Kind::Button, x, y, button, down, 0, false, false, 0,
                 harness::ClockNow()};
     ApplyToAsyncKeys(s.asyncKeys, in);
+    NoteQueueChange();
     s.queue.push_back(in);
 }
 
@@ -353,11 +356,13 @@ void QueueKey(int virtualKey, bool down, bool alt, bool fromHost) {
     RawInput in{RawInput::Kind::Key, s.cursor.x, s.cursor.y, 0, down,
                 virtualKey & 0xFF,   alt,        fromHost,   0, harness::ClockNow()};
     ApplyToAsyncKeys(s.asyncKeys, in);
+    NoteQueueChange();
     s.queue.push_back(in);
 }
 
 void QueueChar(char character, bool fromHost) {
     auto& s = State();
+    NoteQueueChange();
     s.queue.push_back(RawInput{RawInput::Kind::Char, s.cursor.x, s.cursor.y, 0, false, 0, false,
                                fromHost, character, harness::ClockNow()});
 }

@@ -39,6 +39,11 @@ void ScrollBarMouse(Window& window, int bar, POINT screen);
 // RegisterSystemClass; the core calls it once, before it first looks a class up.
 void RegisterSystemClasses();
 
+// True for the windows of the system's own passing popups (popup menus, the outline of moving
+// and sizing): they are furniture of the screen, not windows of the program, so no "window"
+// journal event should be written for them.
+bool IsTransientPopup(const Window& window);
+
 // Registers a class that every instance finds (instance 0). False when the name is taken.
 bool RegisterSystemClass(const WNDCLASS& windowClass);
 

@@ -3,6 +3,7 @@
 // WM_ERASEBKGND (WM_ICONERASEBKGND for an icon with a class icon), the window DCs that draw on a
 // top-level window's surface with the window's origin and clip, CS_OWNDC's one DC, and
 // ScrollWindow, which moves the pixels and leaves the uncovered strip to be painted.
+#include "user/eventloop.h"
 #include "user/window_internal.h"
 
 #include <algorithm>
@@ -124,6 +125,7 @@ void AddUpdate(Window& w, const RECT* rect, bool erase, bool children) {
     if (Empty(r)) return;
     w.update = w.hasUpdate ? Union(w.update, r) : r;
     w.hasUpdate = true;
+    MarkPaintPending();
     if (erase) w.erase = true;
     if (!children) return;
     for (HWND h : w.children) {
@@ -133,12 +135,23 @@ void AddUpdate(Window& w, const RECT* rect, bool erase, bool children) {
         RECT covered = Intersect(r, inParent);
         if (Empty(covered)) continue;
         c->framePending = true;
+        MarkPaintPending();
         RECT local = Offset(covered, w.client.left - c->client.left, w.client.top - c->client.top);
         AddUpdate(*c, &local, erase, true);
     }
 }
 
+namespace {
+bool PaintMaybePending = true;
+}
+
+void MarkPaintPending() {
+    PaintMaybePending = true;
+    NoteQueueChange();
+}
+
 Window* NextWindowToPaint(HWND within) {
+    if (!PaintMaybePending) return nullptr;
     std::function<Window*(Window&)> search = [&](Window& w) -> Window* {
         if (!w.IsVisible() || w.destroyed) return nullptr;
         if (w.framePending && !w.hasUpdate && !w.internalPaint) {
@@ -163,6 +176,8 @@ Window* NextWindowToPaint(HWND within) {
     for (HWND h : tops)
         if (Window* w = FindWindowRecord(h))
             if (Window* found = search(*w)) return found;
+    // A whole search found nothing: nothing waits until the next mark.
+    PaintMaybePending = false;
     return nullptr;
 }
 
@@ -303,6 +318,7 @@ void WINAPI InvalidateRect(HWND hwnd, const RECT FAR* rect, BOOL erase) {
         for (HWND h : TopLevelWindows())
             if (Window* w = FindWindowRecord(h)) {
                 w->framePending = true;
+                MarkPaintPending();
                 AddUpdate(*w, nullptr, true);
             }
         return;
@@ -368,13 +384,21 @@ BOOL WINAPI RedrawWindow(HWND hwnd, const RECT FAR* update, HRGN region, UINT fl
         if (w == nullptr) continue;
         if (flags & RDW_INVALIDATE) {
             AddUpdate(*w, update, (flags & RDW_ERASE) != 0, children);
-            if (flags & RDW_FRAME) w->framePending = true;
+            if (flags & RDW_FRAME) {
+                w->framePending = true;
+                MarkPaintPending();
+            }
             if (flags & RDW_ALLCHILDREN)
                 for (HWND c : w->children)
-                    if (Window* cw = FindWindowRecord(c); cw != nullptr && (flags & RDW_FRAME))
+                    if (Window* cw = FindWindowRecord(c); cw != nullptr && (flags & RDW_FRAME)) {
                         cw->framePending = true;
+                        MarkPaintPending();
+                    }
         }
-        if (flags & RDW_INTERNALPAINT) w->internalPaint = true;
+        if (flags & RDW_INTERNALPAINT) {
+            w->internalPaint = true;
+            MarkPaintPending();
+        }
         if (flags & RDW_VALIDATE) {
             ValidateRect(h, update);
             if (flags & RDW_NOFRAME) w->framePending = false;

@@ -5,7 +5,11 @@
 // timer's message to the timer's procedure.
 #include "harness/clock.h"
 #include "user/eventloop.h"
+#include "user/wake_alarm.h"
 #include "user/window_internal.h"
+
+#include <algorithm>
+#include <atomic>
 
 #include <deque>
 
@@ -16,11 +20,21 @@ struct QueueState {
     std::deque<MSG> posted;
     bool quitPosted = false;
     int quitCode = 0;
+    uint32_t generation = 0;
+    // What the last look that found nothing saw: while nothing changed and neither the next timer
+    // deadline nor the next host poll has come (the wake alarm rings for both), the next look
+    // finds nothing either. A scan pumps the queue once a line, so this answer has to be cheap.
+    uint32_t quietGeneration = ~0u;
+    std::atomic<bool> wakeRang{true};
+    int64_t quietUntilClock = 0; // -1: no timer deadline
 };
 
+// The system's one application queue. It lives at namespace scope, not in a function, so that
+// PeekMessage's first look costs no initialisation check.
+QueueState TheQueue;
+
 QueueState& State() {
-    static QueueState state;
-    return state;
+    return TheQueue;
 }
 
 bool InRange(UINT message, UINT first, UINT last) {
@@ -69,7 +83,38 @@ bool Take(MSG& msg, HWND window, UINT first, UINT last, bool remove) {
     return false;
 }
 
+bool StillQuiet(const QueueState& q) {
+    if (q.quietGeneration != q.generation || q.wakeRang.load(std::memory_order_relaxed))
+        return false;
+    // The virtual clock moves only in the event loop, so its deadlines are checked here.
+    return q.quietUntilClock < 0 || !harness::ClockIsVirtual() ||
+           harness::ClockNow() < q.quietUntilClock;
+}
+
+void RememberQuiet(QueueState& q) {
+    q.quietGeneration = q.generation;
+    q.quietUntilClock = NextTimerDeadline();
+    uint64_t wake = NextHostPollMs();
+    if (q.quietUntilClock >= 0 && !harness::ClockIsVirtual()) {
+        // A real-clock deadline in host terms: the clock counts from the program's start.
+        int64_t realNow = static_cast<int64_t>(harness::RealCoarseMs());
+        int64_t due = realNow + (q.quietUntilClock - static_cast<int64_t>(harness::ClockNow()));
+        if (due < static_cast<int64_t>(wake))
+            wake = static_cast<uint64_t>(std::max<int64_t>(due, 0));
+    }
+    ArmWakeAlarm(wake, q.wakeRang);
+}
+
 } // namespace
+
+void NoteQueueChange() {
+    ++State().generation;
+}
+
+uint32_t QueueGeneration() {
+    return State().generation;
+}
+
 } // namespace win16::user
 
 using namespace win16::user;
@@ -81,6 +126,7 @@ BOOL WINAPI PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     if (hwnd != 0 && FindWindowRecord(hwnd) == nullptr) return FALSE;
     win16::user::State().posted.push_back(Generated(hwnd, message, wParam, lParam));
+    NoteQueueChange();
     return TRUE;
 }
 
@@ -88,18 +134,36 @@ void WINAPI PostQuitMessage(int exitCode) {
     auto& q = win16::user::State();
     q.quitPosted = true;
     q.quitCode = exitCode;
+    NoteQueueChange();
 }
 
-BOOL WINAPI PeekMessage(LPMSG msg, HWND window, UINT first, UINT last, UINT flags) {
-    if (msg == nullptr) return FALSE;
+namespace {
+
+// PeekMessage when something may be waiting: the full look.
+[[gnu::noinline]] BOOL PeekQueue(MSG& msg, HWND window, UINT first, UINT last, UINT flags) {
+    auto& q = win16::user::State();
     PollHost();
     bool remove = (flags & PM_REMOVE) != 0;
-    if (Take(*msg, window, first, last, remove)) {
-        if (remove) SetLastMessage(*msg);
+    if (Take(msg, window, first, last, remove)) {
+        if (remove) SetLastMessage(msg);
+        q.quietGeneration = ~0u;
         return TRUE;
     }
     if (SceneIsDirty()) PresentScene();
+    // Only an unfiltered look proves that nothing at all is waiting.
+    if (window == 0 && first == 0 && last == 0)
+        RememberQuiet(q);
+    else
+        q.quietGeneration = ~0u;
     return FALSE;
+}
+
+} // namespace
+
+BOOL WINAPI PeekMessage(LPMSG msg, HWND window, UINT first, UINT last, UINT flags) {
+    if (msg == nullptr) return FALSE;
+    if (StillQuiet(win16::user::State())) return FALSE;
+    return PeekQueue(*msg, window, first, last, flags);
 }
 
 BOOL WINAPI GetMessage(LPMSG msg, HWND window, UINT first, UINT last) {

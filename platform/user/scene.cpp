@@ -5,6 +5,7 @@
 // the whole screen from it.
 #include "backend/backend.h"
 #include "backend/compose.h"
+#include "user/eventloop.h"
 #include "user/window_internal.h"
 
 #include <algorithm>
@@ -80,6 +81,7 @@ uint32_t DesktopPixel() {
 
 void SceneChanged() {
     State().dirty = true;
+    NoteQueueChange();
 }
 
 bool SceneIsDirty() {

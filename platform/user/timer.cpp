@@ -3,6 +3,7 @@
 // queue holds nothing else, and a timer whose tick waits is not counted twice. Like Windows 3.1,
 // the system has a limited number of timers; SetTimer answers 0 when they are all in use.
 #include "harness/clock.h"
+#include "user/eventloop.h"
 #include "user/window_internal.h"
 
 #include <algorithm>
@@ -93,6 +94,7 @@ TIMERPROCFN TimerProcOf(LPARAM lParam) {
 using namespace win16::user;
 
 UINT WINAPI SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROCFN proc) {
+    NoteQueueChange();
     auto& state = win16::user::State();
     if (hwnd != 0 && FindWindowRecord(hwnd) == nullptr) return 0;
     elapse = std::max(elapse, win16::user::kShortestElapse);
@@ -124,6 +126,7 @@ UINT WINAPI SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROCFN proc) {
 }
 
 BOOL WINAPI KillTimer(HWND hwnd, UINT id) {
+    NoteQueueChange();
     auto& timers = win16::user::State().timers;
     auto before = timers.size();
     std::erase_if(timers, [&](const auto& t) { return t.window == hwnd && t.id == id; });

@@ -590,6 +590,7 @@ LONG WINAPI SetWindowLong(HWND hwnd, int index, LONG value) {
     case GWL_STYLE:
         // The style changes as asked; like Windows, nothing is moved or redrawn for it.
         w->style = static_cast<DWORD>(value);
+        MarkPaintPending();
         w->hscroll.visible = (w->style & WS_HSCROLL) != 0;
         w->vscroll.visible = (w->style & WS_VSCROLL) != 0;
         SceneChanged();

@@ -226,6 +226,10 @@ void AddUpdate(Window& window, const RECT* rect, bool erase, bool children = tru
 // A window that waits for WM_PAINT (within `within`, or anywhere for 0), parents before their
 // children; null when none. A window whose only due paint is its frame gets WM_NCPAINT here.
 Window* NextWindowToPaint(HWND within);
+// Notes that some window may now wait for painting: an update area, a due frame, an internal
+// paint, or a window that became visible. Until then NextWindowToPaint answers at once, so that
+// the queue stays cheap to look at while nothing needs painting.
+void MarkPaintPending();
 // Sends WM_NCPAINT and WM_ERASEBKGND that are due now (RDW_ERASENOW, SetWindowPos).
 void PaintFrameAndEraseNow(Window& window, bool children);
 // The surface origin of a window's client (or window) area and its clip, in surface pixels.

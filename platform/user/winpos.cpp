@@ -4,6 +4,7 @@
 // window lies under a point. A top-level window's "window" journal event is written here, after
 // every change of its show state or rectangle.
 #include "harness/journal.h"
+#include "user/nonclient.h"
 #include "user/window_internal.h"
 
 #include <algorithm>
@@ -213,7 +214,8 @@ POINT NextIconPosition(const Window& except) {
 }
 
 void JournalWindowState(Window& w) {
-    if (w.IsChild() || w.handle == DesktopHandle() || w.destroyed) return;
+    // Menu popups and drag outlines are the system's, not windows the program placed.
+    if (w.IsChild() || w.handle == DesktopHandle() || w.destroyed || IsTransientPopup(w)) return;
     char rect[48];
     std::snprintf(rect, sizeof rect, "%d,%d,%d,%d", w.window.left, w.window.top, w.window.right,
                   w.window.bottom);
@@ -295,6 +297,7 @@ BOOL SetWindowPosition(Window& w, HWND insertAfter, int x, int y, int cx, int cy
     bool shown = false, hidden = false;
     if (flags & SWP_SHOWWINDOW) {
         w.style |= WS_VISIBLE;
+        MarkPaintPending();
         shown = true;
     }
     if (flags & SWP_HIDEWINDOW) {
@@ -310,6 +313,7 @@ BOOL SetWindowPosition(Window& w, HWND insertAfter, int x, int y, int cx, int cy
         }
         if (shown || sized || (flags & SWP_FRAMECHANGED) || (w.IsChild() && moved)) {
             w.framePending = true;
+            MarkPaintPending();
             AddUpdate(w, nullptr, true);
         }
     }

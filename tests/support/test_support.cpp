@@ -145,4 +145,17 @@ RunResult Run(const std::string& executable, const std::vector<std::string>& arg
     return result;
 }
 
+std::filesystem::path WriteScript(const TempDir& dir, const std::vector<std::string>& actions) {
+    std::string text;
+    for (const auto& action : actions) text += action + "\n";
+    return dir.Write("script.txt", text);
+}
+
+std::vector<std::string> EventsOf(const RunResult& run, std::string_view event) {
+    std::vector<std::string> found;
+    for (const auto& line : run.journal)
+        if (JsonField(line, "event") == event) found.push_back(line);
+    return found;
+}
+
 } // namespace testing_support

@@ -59,4 +59,10 @@ RunResult Run(const std::string& executable, const std::vector<std::string>& arg
               const std::map<std::string, std::string>& environment,
               const std::filesystem::path& workingDirectory, int timeoutSeconds = 60);
 
+// Writes a script file (one action a line) into `dir` and answers its path.
+std::filesystem::path WriteScript(const TempDir& dir, const std::vector<std::string>& actions);
+
+// The journal lines of one event kind.
+std::vector<std::string> EventsOf(const RunResult& run, std::string_view event);
+
 } // namespace testing_support

@@ -1,0 +1,39 @@
+// The main window: its procedure, the geometry it records, its titles, the hiding of its icon,
+// and the message-filter hook that turns F1 in a dialog into a help request.
+#pragma once
+
+#include <windows.h>
+
+// The help request that DIALOGFILTERPROC posts to HelpTarget: WM_USER with this wParam.
+#define HELP_REQUEST 100
+
+extern WINDOWPLACEMENT Placement; // what PlaceWindow hands to SetWindowPlacement
+extern int16_t Placing;           // above 0 while the program places the window itself
+extern WORD Minimized;            // the window was last minimized (set from the show command)
+extern WORD Maximized;            // the window was last maximized
+extern WORD IconHovered;          // a hidden icon shows because the pointer rests on its place
+extern WORD SavePositionsOnExit;  // creation completed: the geometry is saved at the end
+extern HWND HelpTarget;           // the open dialog that answers F1
+// Solid pure red, green and blue, for the colour sliders of the Colours dialog.
+extern HBRUSH RedBrush;
+extern HBRUSH GreenBrush;
+extern HBRUSH BlueBrush;
+
+LRESULT CALLBACK WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK DIALOGFILTERPROC(int code, WPARAM wParam, LPARAM lParam);
+
+// The header view shows while headers are wanted and mail is shown and present.
+BOOL HeaderViewActive();
+
+// Places the window at Position with the size of the current view and the show command.
+void PlaceWindow(int showCommand);
+void HideWindowIcon();
+void ShowWindowIcon();
+// The title alone, or "Postlet - " and the title; both repaint the window at once.
+void SetShortTitle();
+void SetLongTitle();
+// The window's title: the caption with "%n" replaced by the message total, else the mail file's
+// name for the disk source, else the source's name. Valid until the next call.
+LPCSTR TitleText();
+// The text after the last backslash or colon, or the whole text.
+LPCSTR FileNamePart(LPCSTR path);

@@ -1,0 +1,10 @@
+// The two pictures of the main window, made from the program's bitmaps on the window colours.
+#pragma once
+
+#include <windows.h>
+
+// A new bitmap: a copy of `bitmap` whose white surroundings are flood-filled with `color` (in the
+// new-mail picture also the white area enclosed at (32, 77)). The caller owns it.
+HBITMAP PreparePicture(HBITMAP bitmap, COLORREF color);
+// Frees the timer thunks and deletes the two loaded bitmaps and the two prepared pictures.
+void FreeGraphics();

@@ -1,0 +1,42 @@
+// The system's control classes (BUTTON, STATIC) and what the dialog manager and the controls ask
+// of each other: the colours a control gets from its parent (WM_CTLCOLOR), a click given to a
+// button as Space or a mnemonic gives it, the radio buttons of one group, and the dialog's
+// default push button following the focus.
+#pragma once
+
+#include "user/window_internal.h"
+
+#include <string_view>
+#include <vector>
+
+namespace win16::user {
+
+void RegisterButtonClass();
+void RegisterStaticClass();
+
+// Sets the DC's colours to the defaults of `type` (CTLCOLOR_*), asks the parent with
+// WM_CTLCOLOR and answers the brush to fill the control's background with.
+HBRUSH ControlColor(Window& control, HDC dc, int type);
+
+// A brush object of a system colour, made once and kept for the session.
+HBRUSH SysColorBrush(int colorIndex);
+
+// The font a control draws with: the one WM_SETFONT gave it, or the system font.
+HFONT ControlFont(HFONT font);
+
+// Clicks a button as releasing Space on it does: an automatic check box or radio button
+// changes its mark, and the parent hears BN_CLICKED.
+void ClickButton(HWND button);
+
+// The controls of the group that `control` belongs to: from the nearest WS_GROUP control at or
+// before it up to the next WS_GROUP control, in z-order.
+std::vector<HWND> GroupOf(HWND control);
+
+// A push button (or another control) of a dialog got the focus: the default button's thick
+// border moves to a focused push button and back to the dialog's default one otherwise.
+void DialogFocusChanged(HWND control);
+
+// The class name of a window, compared without regard to case.
+bool IsClass(const Window& window, std::string_view name);
+
+} // namespace win16::user

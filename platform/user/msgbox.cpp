@@ -1,0 +1,294 @@
+// MessageBox as a window. A message box is a dialog of its own making: centred
+// on the screen, titled by its caption ("Error" when there is none), the icon of MB_ICON* at the
+// left, the text wrapped at words (line feeds start new lines) and sized to fit, and a row of
+// the buttons of MB_TYPEMASK with MB_DEFBUTTON* the default. It runs modally, its owner disabled
+// (system-modal and task-modal boxes alike), every message passing the message filter with
+// MSGF_MESSAGEBOX.
+//
+// The answer: when the script's next action is "answer X", the box presses X's button through
+// the input path, as a click; when no script action is ready and nobody can see the screen
+// (headless), the default button answers at once; on a display the user answers. Every box is
+// journaled with its title, text, buttons, icon, owner and answer when it closes.
+#include "backend/backend.h"
+#include "harness/journal.h"
+#include "harness/script.h"
+#include "harness/script_runner.h"
+#include "user/dialog_internal.h"
+#include "user/ui_paint.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace win16::user {
+namespace {
+
+struct ButtonSet {
+    std::string_view name;
+    std::vector<int> ids;
+};
+
+const ButtonSet& ButtonsOf(UINT type) {
+    static const std::array<ButtonSet, 6> sets = {{
+        {"OK", {IDOK}},
+        {"OKCANCEL", {IDOK, IDCANCEL}},
+        {"ABORTRETRYIGNORE", {IDABORT, IDRETRY, IDIGNORE}},
+        {"YESNOCANCEL", {IDYES, IDNO, IDCANCEL}},
+        {"YESNO", {IDYES, IDNO}},
+        {"RETRYCANCEL", {IDRETRY, IDCANCEL}},
+    }};
+    UINT kind = type & MB_TYPEMASK;
+    return kind < sets.size() ? sets[kind] : sets[0];
+}
+
+std::string_view IconOf(UINT type) {
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: return "hand";
+    case MB_ICONQUESTION: return "question";
+    case MB_ICONEXCLAMATION: return "exclamation";
+    case MB_ICONASTERISK: return "asterisk";
+    default: return "none";
+    }
+}
+
+LPCSTR SystemIconOf(UINT type) {
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: return IDI_HAND;
+    case MB_ICONQUESTION: return IDI_QUESTION;
+    case MB_ICONEXCLAMATION: return IDI_EXCLAMATION;
+    case MB_ICONASTERISK: return IDI_ASTERISK;
+    default: return nullptr;
+    }
+}
+
+std::string_view NameOf(int id) {
+    switch (id) {
+    case IDOK: return "OK";
+    case IDCANCEL: return "CANCEL";
+    case IDABORT: return "ABORT";
+    case IDRETRY: return "RETRY";
+    case IDIGNORE: return "IGNORE";
+    case IDYES: return "YES";
+    case IDNO: return "NO";
+    default: return "?";
+    }
+}
+
+const char* LabelOf(int id) {
+    switch (id) {
+    case IDOK: return "OK";
+    case IDCANCEL: return "Cancel";
+    case IDABORT: return "&Abort";
+    case IDRETRY: return "&Retry";
+    case IDIGNORE: return "&Ignore";
+    case IDYES: return "&Yes";
+    case IDNO: return "&No";
+    default: return "";
+    }
+}
+
+// The open boxes and their buttons, for the boxes' dialog procedure.
+struct BoxState {
+    std::map<HWND, const ButtonSet*> boxes;
+};
+
+BoxState& Boxes() {
+    static BoxState state;
+    return state;
+}
+
+bool Offers(const ButtonSet& buttons, int id) {
+    return std::find(buttons.ids.begin(), buttons.ids.end(), id) != buttons.ids.end();
+}
+
+BOOL CALLBACK MessageBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_COMMAND) return FALSE;
+    auto found = Boxes().boxes.find(box);
+    if (found == Boxes().boxes.end()) return FALSE;
+    const ButtonSet& buttons = *found->second;
+    int id = wParam;
+    if (Offers(buttons, id)) {
+        EndDialog(box, id);
+    } else if (id == IDCANCEL && buttons.ids.size() == 1 && buttons.ids[0] == IDOK) {
+        // Escape (or Close) on a box with only OK is OK; where no button cancels, nothing.
+        EndDialog(box, IDOK);
+    }
+    return TRUE;
+}
+
+bool Headless() {
+    return std::strcmp(backend::Current().Name(), "headless") == 0;
+}
+
+// The button a script's "answer" names, or 0 (with a warning) when the box has no such button.
+int ScriptedAnswer(const ButtonSet& buttons, const harness::ScriptAction& action) {
+    std::string wanted;
+    for (char c : action.argument) wanted += static_cast<char>(std::toupper((unsigned char)c));
+    for (int id : buttons.ids)
+        if (NameOf(id) == wanted) return id;
+    std::fprintf(stderr, "postlet: script answer %s is not a button of this message box\n",
+                 wanted.c_str());
+    return 0;
+}
+
+// Presses a button as the mouse does: moved there, pressed and released.
+void ClickThroughInput(HWND button) {
+    RECT r;
+    GetWindowRect(button, &r);
+    int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    QueueMouseMove(x, y);
+    QueueMouseButton(1, true, x, y);
+    QueueMouseButton(1, false, x, y);
+}
+
+struct Layout {
+    RECT client{};
+    RECT icon{};
+    RECT text{};
+    std::vector<RECT> buttons;
+};
+
+Layout LayOut(std::string_view text, bool hasIcon, const ButtonSet& buttons) {
+    TEXTMETRIC tm = SystemFontMetrics();
+    int cw = std::max<int>(tm.tmAveCharWidth, 1), ch = std::max<int>(tm.tmHeight, 1);
+    int margin = cw * 2;
+    int iconSize = hasIcon ? GetSystemMetrics(SM_CXICON) : 0;
+    int iconRoom = hasIcon ? iconSize + margin : 0;
+    int widest = Screen().width * 5 / 8 - iconRoom - 2 * margin;
+    SIZE size = MeasureText(0, text, true, std::max(widest, cw * 10));
+    int textWidth = std::max<int>(size.cx, 1), textHeight = std::max<int>(size.cy, ch);
+
+    int buttonWidth = cw * 9;
+    for (int id : buttons.ids)
+        buttonWidth = std::max<int>(buttonWidth, MeasureText(0, LabelOf(id), false).cx + cw * 2);
+    int buttonHeight = ch * 7 / 4;
+    int gap = cw * 2;
+    int count = static_cast<int>(buttons.ids.size());
+    int rowWidth = count * buttonWidth + (count - 1) * gap;
+
+    int topHeight = std::max(iconSize, textHeight);
+    int width = std::max(iconRoom + textWidth, rowWidth) + 2 * margin;
+    int height = margin + topHeight + margin + buttonHeight + margin;
+    Layout layout;
+    layout.client = MakeRect(0, 0, width, height);
+    if (hasIcon)
+        layout.icon = MakeRect(margin, margin + (topHeight - iconSize) / 2, margin + iconSize,
+                               margin + (topHeight - iconSize) / 2 + iconSize);
+    // Without an icon the text stands in the middle.
+    int textLeft = hasIcon ? margin + iconRoom : (width - textWidth) / 2;
+    int textTop = margin + (topHeight - textHeight) / 2;
+    layout.text = MakeRect(textLeft, textTop, textLeft + textWidth, textTop + textHeight);
+    int x = (width - rowWidth) / 2, y = margin + topHeight + margin;
+    for (int i = 0; i < count; ++i) {
+        layout.buttons.push_back(MakeRect(x, y, x + buttonWidth, y + buttonHeight));
+        x += buttonWidth + gap;
+    }
+    return layout;
+}
+
+// Makes the box, hidden; answers it with its default button.
+HWND MakeBox(HWND owner, std::string_view text, std::string_view caption, UINT type,
+             const ButtonSet& buttons, int defaultId) {
+    LPCSTR iconName = SystemIconOf(type);
+    HICON icon = iconName != nullptr ? LoadIcon(0, iconName) : 0;
+    Layout layout = LayOut(text, icon != 0, buttons);
+
+    DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    DWORD exStyle = WS_EX_DLGMODALFRAME;
+    if (type & MB_SYSTEMMODAL) exStyle |= WS_EX_TOPMOST;
+    RECT frame = WindowRectForClient(style, exStyle, layout.client);
+    int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    int x = std::max(0, (Screen().width - width) / 2);
+    int y = std::max(0, (Screen().height - height) / 2);
+    HWND box = CreateDialogWindow(style, exStyle, MakeRect(x, y, x + width, y + height), caption,
+                                  owner, 0, MessageBoxProc, 0, false);
+    if (box == 0) return 0;
+    Boxes().boxes[box] = &buttons;
+
+    auto child = [box](LPCSTR cls, const std::string& label, DWORD childStyle, const RECT& r,
+                       int id) {
+        return CreateWindowEx(0, cls, label.c_str(), WS_CHILD | WS_VISIBLE | childStyle, r.left,
+                              r.top, r.right - r.left, r.bottom - r.top, box,
+                              static_cast<HMENU>(id), 0, nullptr);
+    };
+    if (icon != 0) {
+        HWND iconControl = child("STATIC", "", SS_ICON, layout.icon, 0xFFFF);
+        if (iconControl != 0) SendMessage(iconControl, STM_SETICON, icon, 0);
+    }
+    child("STATIC", std::string(text), (icon != 0 ? SS_LEFT : SS_CENTER) | SS_NOPREFIX, layout.text,
+          0xFFFF);
+    HWND defaultButton = 0;
+    for (size_t i = 0; i < buttons.ids.size(); ++i) {
+        int id = buttons.ids[i];
+        DWORD kind = id == defaultId ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+        HWND button = child("BUTTON", LabelOf(id), kind | WS_TABSTOP | (i == 0 ? WS_GROUP : 0),
+                            layout.buttons[i], id);
+        if (id == defaultId) defaultButton = button;
+    }
+    if (DialogData* data = DialogOf(box)) {
+        data->defaultId = static_cast<WORD>(defaultId);
+        data->hasDefault = true;
+        data->focus = defaultButton; // the focus it gets when it is activated
+    }
+    // Closing by the system menu is for boxes that can be cancelled.
+    if (!Offers(buttons, IDCANCEL) && !(buttons.ids.size() == 1 && buttons.ids[0] == IDOK))
+        EnableMenuItem(GetSystemMenu(box, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+    return box;
+}
+
+} // namespace
+} // namespace win16::user
+
+using namespace win16::user;
+
+int WINAPI MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    const ButtonSet& buttons = ButtonsOf(type);
+    size_t defaultIndex = (type & MB_DEFMASK) >> 8;
+    if (defaultIndex >= buttons.ids.size()) defaultIndex = 0;
+    int defaultId = buttons.ids[defaultIndex];
+    std::string_view title = caption != nullptr ? caption : "Error";
+    std::string_view body = text != nullptr ? text : "";
+    Window* ownerWindow = FindWindowRecord(owner);
+    HWND top = ownerWindow != nullptr ? TopLevelOf(*ownerWindow).handle : 0;
+
+    int answer = 0;
+    HWND box = MakeBox(top, body, title, type, buttons, defaultId);
+    if (box != 0) {
+        bool pressing = false;
+        answer = RunModalDialog(box, top, MSGF_MESSAGEBOX, [&] {
+            if (pressing) return;
+            const win16::harness::ScriptAction* action = win16::harness::PeekScriptAction();
+            if (action != nullptr && action->verb == "answer") {
+                int id = ScriptedAnswer(buttons, *action);
+                win16::harness::PopScriptAction();
+                if (HWND button = GetDlgItem(box, id); id != 0 && button != 0) {
+                    ClickThroughInput(button);
+                    pressing = true;
+                }
+                return;
+            }
+            // Nobody is there to answer: once what is queued has been seen to, the default
+            // button answers, instead of a wait for input that will not come.
+            MSG pending;
+            if (!win16::harness::ScriptActionReady() && Headless() &&
+                !PeekMessage(&pending, 0, 0, 0, PM_NOREMOVE))
+                EndDialog(box, defaultId);
+        });
+        Boxes().boxes.erase(box);
+    }
+    // A box that could not be shown, or that went away unanswered, answers its default.
+    if (answer <= 0) answer = defaultId;
+    win16::harness::Journal("messagebox", {{"title", title},
+                                           {"text", body},
+                                           {"buttons", buttons.name},
+                                           {"icon", IconOf(type)},
+                                           {"owner", static_cast<long long>(owner)},
+                                           {"answer", NameOf(answer)}});
+    return answer;
+}
