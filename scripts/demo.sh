@@ -7,7 +7,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 bash scripts/setup.sh
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOSTLET_BENCH=OFF -DPOSTLET_TESTS=OFF
+# The same build as the tests', so that running one after the other rebuilds nothing.
+bash scripts/build.sh build -DCMAKE_BUILD_TYPE=Debug -DPOSTLET_BENCH=OFF
 
 demo=${POSTLET_DEMO_DIR:-$HOME/.postlet-demo}
 mkdir -p "$demo"
