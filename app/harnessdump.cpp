@@ -119,12 +119,7 @@ void PutSettings() {
     Pair("IconPosition", Settings.IconPosition.x, Settings.IconPosition.y, first);
     Pair("HeaderSize", Settings.HeaderSize.cx, Settings.HeaderSize.cy, first);
     char colors[64];
-    std::snprintf(colors, sizeof colors, "%lu,%lu,%lu,%lu,%lu",
-                  static_cast<unsigned long>(Settings.ColorList[0]),
-                  static_cast<unsigned long>(Settings.ColorList[1]),
-                  static_cast<unsigned long>(Settings.ColorList[2]),
-                  static_cast<unsigned long>(Settings.ColorList[3]),
-                  static_cast<unsigned long>(Settings.ColorList[4]));
+    FormatColorList(colors, sizeof colors);
     Text("ColorList", colors, first);
     Pair("NoHeaderSize", Settings.NoHeaderSize.cx, Settings.NoHeaderSize.cy, first);
     Text("ConfigFile", ConfigFile, first);

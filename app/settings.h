@@ -88,6 +88,8 @@ void GetCurrentDir();
 BOOL ResolveConfigFile(LPCSTR commandLine);
 void LoadSettings();
 void SaveSettings();
+// ColorList in its stored form, "%lu,%lu,%lu,%lu,%lu" (at most 54 characters and a terminator).
+void FormatColorList(LPSTR text, int size);
 void SavePositions();
 // The stored form of a password (at most 84 characters and a terminator) and back.
 void EncodePassword(LPCSTR plain, LPSTR stored, int storedSize);

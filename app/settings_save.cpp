@@ -41,16 +41,24 @@ BOOL WritePoint(LPCSTR key, const POINT16& point) {
 }
 
 // The setup keys in their order; the first failing write ends the sequence.
-BOOL WriteSetupKeys() {
-    char password[85];
-    EncodePassword(Settings.Password, password, sizeof password);
-    char colors[56];
-    std::snprintf(colors, sizeof colors, "%lu,%lu,%lu,%lu,%lu",
+} // namespace
+
+void FormatColorList(LPSTR text, int size) {
+    std::snprintf(text, static_cast<size_t>(size), "%lu,%lu,%lu,%lu,%lu",
                   static_cast<unsigned long>(Settings.ColorList[0]),
                   static_cast<unsigned long>(Settings.ColorList[1]),
                   static_cast<unsigned long>(Settings.ColorList[2]),
                   static_cast<unsigned long>(Settings.ColorList[3]),
                   static_cast<unsigned long>(Settings.ColorList[4]));
+}
+
+namespace {
+
+BOOL WriteSetupKeys() {
+    char password[85];
+    EncodePassword(Settings.Password, password, sizeof password);
+    char colors[56];
+    FormatColorList(colors, sizeof colors);
     return Write("WindowCaption", Settings.WindowCaption) && Write("MailFile", Settings.MailFile) &&
            Write("MailReader", Settings.MailReader) && Write("SoundFile", Settings.SoundFile) &&
            Write("WAVBaseDefault", Settings.WAVBaseDefault) &&

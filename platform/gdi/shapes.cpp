@@ -93,30 +93,37 @@ Point Shift(Point p, Point by) {
 
 using namespace win16::gdi;
 
-COLORREF WINAPI SetPixel(HDC dc, int x, int y, COLORREF color) {
+namespace {
+
+// The surface pixel at logical (x, y) of a DC, with the bits per pixel of its target; null when
+// the DC is unknown or the point lies outside its clip.
+uint32_t* PixelAt(HDC dc, int x, int y, int* bitsPixel) {
     DeviceContext* context = FindDc(dc);
-    if (context == nullptr) return CLR_INVALID;
+    if (context == nullptr) return nullptr;
     auto target = TargetOf(*context);
-    if (!target) return CLR_INVALID;
+    if (!target) return nullptr;
     Point p = Shift(ToDevice(context->state, x, y), target->origin);
     const Rect& clip = target->clip;
     if (p.x < clip.left || p.x >= clip.right || p.y < clip.top || p.y >= clip.bottom)
-        return CLR_INVALID;
-    uint32_t pixel = DevicePixel(color, target->bitsPixel);
-    target->surface->At(p.x, p.y) = pixel;
-    return ColorOf(pixel);
+        return nullptr;
+    *bitsPixel = target->bitsPixel;
+    return &target->surface->At(p.x, p.y);
+}
+
+} // namespace
+
+COLORREF WINAPI SetPixel(HDC dc, int x, int y, COLORREF color) {
+    int bitsPixel = 0;
+    uint32_t* pixel = PixelAt(dc, x, y, &bitsPixel);
+    if (pixel == nullptr) return CLR_INVALID;
+    *pixel = DevicePixel(color, bitsPixel);
+    return ColorOf(*pixel);
 }
 
 COLORREF WINAPI GetPixel(HDC dc, int x, int y) {
-    DeviceContext* context = FindDc(dc);
-    if (context == nullptr) return CLR_INVALID;
-    auto target = TargetOf(*context);
-    if (!target) return CLR_INVALID;
-    Point p = Shift(ToDevice(context->state, x, y), target->origin);
-    const Rect& clip = target->clip;
-    if (p.x < clip.left || p.x >= clip.right || p.y < clip.top || p.y >= clip.bottom)
-        return CLR_INVALID;
-    return ColorOf(target->surface->At(p.x, p.y));
+    int bitsPixel = 0;
+    uint32_t* pixel = PixelAt(dc, x, y, &bitsPixel);
+    return pixel != nullptr ? ColorOf(*pixel) : CLR_INVALID;
 }
 
 DWORD WINAPI MoveTo(HDC dc, int x, int y) {
