@@ -41,6 +41,19 @@ class Program {
                                     dir_.path());
     }
 
+    // Runs on the real clock with a display backend ("sdl") on the X display given.
+    testing_support::RunResult RunOn(const std::string& backend, const std::string& display,
+                                     const std::vector<std::string>& script) const {
+        auto file = testing_support::WriteScript(dir_, script);
+        return testing_support::Run(POSTLET_EXE, {},
+                                    {{"POSTLET_DRIVES", "C=" + dir_.path().string()},
+                                     {"POSTLET_DISPLAY", backend},
+                                     {"DISPLAY", display},
+                                     {"SDL_AUDIODRIVER", "dummy"},
+                                     {"POSTLET_SCRIPT", file.string()}},
+                                    dir_.path());
+    }
+
   private:
     std::string Path(const std::string& name) const { return (dir_.path() / name).string(); }
     testing_support::TempDir dir_;

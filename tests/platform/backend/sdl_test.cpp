@@ -3,6 +3,7 @@
 // request) to see it come back as host events. Without the Xvfb binary the tests are skipped;
 // scripts/setup.sh installs it.
 #include "backend/sdl/sdl_backend.h"
+#include "support/xvfb.h"
 
 #include <gtest/gtest.h>
 
@@ -48,70 +49,8 @@ constexpr uint32_t kDesktop = 0x00008080;
 constexpr uint32_t kRed = 0x00E01010;
 constexpr uint32_t kBlue = 0x001020E0;
 
-bool OnPath(const char* program) {
-    const char* path = std::getenv("PATH");
-    std::string paths = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= paths.size()) {
-        size_t end = paths.find(':', start);
-        if (end == std::string::npos) end = paths.size();
-        std::filesystem::path candidate =
-            std::filesystem::path(paths.substr(start, end - start)) / program;
-        if (::access(candidate.c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-// An Xvfb of its own: the server picks a free display number and writes it to a pipe once it
-// accepts connections. The server dies with the test process.
-class Xvfb {
-  public:
-    Xvfb() {
-        int ends[2];
-        if (::pipe(ends) != 0) return;
-        pid_t parent = ::getpid();
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() != parent) ::_exit(127);
-            ::close(ends[0]);
-            int quiet = ::open("/dev/null", O_WRONLY);
-            ::dup2(quiet, 1);
-            ::dup2(quiet, 2);
-            std::string fd = std::to_string(ends[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                     "-nolisten", "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(ends[1]);
-        std::string number;
-        auto deadline = Clock::now() + 20s;
-        while (Clock::now() < deadline) {
-            pollfd p{ends[0], POLLIN, 0};
-            if (::poll(&p, 1, 200) <= 0) continue;
-            char c;
-            if (::read(ends[0], &c, 1) != 1) break;
-            if (c == '\n') {
-                display_ = ":" + number;
-                break;
-            }
-            number += c;
-        }
-        ::close(ends[0]);
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-
-  private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
+using testing_support::OnPath;
+using testing_support::Xvfb;
 
 class SdlBackendTest : public ::testing::Test {
   protected:
