@@ -14,6 +14,7 @@
 #include "app/settings.h"
 #include "app/winmain.h"
 #include "mail/headerlist.h"
+#include "net/transport.h"
 #include "sound/wavbase.h"
 #include "sources/netware.h"
 
@@ -104,8 +105,10 @@ void OnCreate() {
 }
 
 void OnDestroy(HWND window) {
+    if ((Settings.MessageSource == SourcePop3 || Settings.MessageSource == SourceImap4) && NetBusy)
+        AbortNetPoll();
     // FIXME: the mail source ends here: EndMapi for MS Mail and Windows Messaging, EndVim for
-    // cc:Mail, AbortNetPoll for POP3 and IMAP4 while NetBusy, once those sources exist.
+    // cc:Mail, once those sources exist.
     KillTimer(window, PollTimer);
     DeleteObject(RedBrush);
     DeleteObject(GreenBrush);
@@ -124,7 +127,8 @@ void OnDestroy(HWND window) {
     FreeBuffers();
     FreeWAVBase();
     FreeNetWareLibrary();
-    // FIXME: the MAPI, VIM and WinSock libraries are freed here, each when it was loaded.
+    FreeWinSockLibrary();
+    // FIXME: the MAPI and VIM libraries are freed here, each when it was loaded.
     PostQuitMessage(0);
 }
 
@@ -253,7 +257,9 @@ LRESULT CALLBACK WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             // FIXME: the reader's task notification is unregistered here while it is in use,
             // with the mail reader launch.
             if (SavePositionsOnExit) SavePositions();
-            // FIXME: a POP3 or IMAP4 poll in progress is aborted here (AbortNetPoll).
+            if ((Settings.MessageSource == SourcePop3 || Settings.MessageSource == SourceImap4) &&
+                NetBusy)
+                AbortNetPoll();
         }
         return 0;
     case WM_MOVE:
@@ -309,7 +315,11 @@ LRESULT CALLBACK WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             if (Settings.SuspendPoll) PollCountdown = 0;
         }
         return 0;
-    // FIXME: WM_SOCKET_EVENT, WM_HOST_FOUND and WM_HOST_READY go to the WinSock transport here.
+    case WM_SOCKET_EVENT:
+        OnSocketEvent(WSAGETSELECTEVENT(lParam), WSAGETSELECTERROR(lParam));
+        return 0;
+    case WM_HOST_FOUND: OnHostLookupDone(WSAGETASYNCERROR(lParam)); return 0;
+    case WM_HOST_READY: OnAddressReady(); return 0;
     default: break;
     }
     return DefWindowProc(window, message, wParam, lParam);

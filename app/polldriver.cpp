@@ -14,6 +14,7 @@
 #include "app/winmain.h"
 #include "mail/headerlist.h"
 #include "mail/scanner.h"
+#include "net/transport.h"
 
 WORD HoverOutTicks = 0;
 
@@ -53,8 +54,10 @@ void StartPoll() {
     switch (Settings.MessageSource) {
     case SourceDiskFile:
     case SourcePMailNetWare: PollMailFile(); break;
-    // FIXME: MS Mail and Windows Messaging poll here (PollMapi), cc:Mail and Notes (PollVim), and
-    // POP3 and IMAP4 start their network poll (StartNetPoll), once those sources exist.
+    case SourcePop3:
+    case SourceImap4: StartNetPoll(); break;
+    // FIXME: MS Mail and Windows Messaging poll here (PollMapi), cc:Mail and Notes (PollVim), once
+    // those sources exist.
     default: break;
     }
 }
@@ -75,8 +78,11 @@ void CALLBACK TIMERPROC(HWND window, UINT message, UINT id, DWORD time) {
         AdvanceCountdown();
         return;
     }
-    // FIXME: the network transport counts its time-outs here (CheckNetTimeouts); a tick on which
-    // it ends a poll starts none.
+    // A tick on which the network transport ends a poll by a time-out starts none.
+    if (CheckNetTimeouts()) {
+        AdvanceCountdown();
+        return;
+    }
     if (PollInProgress || Placing || DialogOpen || PollBusy() ||
         (Settings.SuspendPoll && ReaderWatched)) {
         AdvanceCountdown();

@@ -1,22 +1,23 @@
 // WinSock 1.1 as WINSOCK.DLL of this platform provides it: the types, constants and entry points
 // a Win16 program binds at run time with LoadLibrary("WINSOCK.DLL") and GetProcAddress.
 //
-// Widths are Win16's: u_short and SOCKET are 16 bits, u_long 32 bits, a parameter WinSock declares
-// as `int` is a C++ int whose values fit in 16 bits. A SOCKET is a handle of the library's own
-// table (never a host descriptor); INVALID_SOCKET is 0xFFFF. Pointers inside records (hostent) are
-// ordinary pointers, as every "far" pointer of this platform is: the program only follows them.
+// Widths are Win16's: u_short and SOCKET are 16 bits, addresses 32 bits, a parameter WinSock
+// declares as `int` is a C++ int whose values fit in 16 bits. A SOCKET is a handle of the library's
+// own table (never a host descriptor); INVALID_SOCKET is 0xFFFF. Pointers inside records (hostent)
+// are ordinary pointers, as every "far" pointer of this platform is: the program only follows them.
 //
 // The library is found and bound by name; the LPFN_* types below are the types of its exports.
 #pragma once
 
 #include <windows.h>
 
-typedef uint8_t u_char;
-typedef uint16_t u_short;
-typedef uint16_t u_int;
-typedef uint32_t u_long;
+// u_char and u_short are the host C library's own types; u_int and u_long are not defined here,
+// as the host owns those names with its wider types: WORD and DWORD carry WinSock's 16-bit u_int
+// and 32-bit u_long.
+typedef unsigned char u_char;
+typedef unsigned short u_short;
 
-typedef u_int SOCKET;
+typedef WORD SOCKET;
 
 #define INVALID_SOCKET ((SOCKET)(~0))
 #define SOCKET_ERROR (-1)
@@ -35,15 +36,15 @@ typedef u_int SOCKET;
 #define IPPROTO_TCP 6
 #define IPPROTO_UDP 17
 
-#define INADDR_ANY ((u_long)0x00000000)
-#define INADDR_LOOPBACK ((u_long)0x7F000001)
-#define INADDR_NONE ((u_long)0xFFFFFFFF)
+#define INADDR_ANY ((DWORD)0x00000000)
+#define INADDR_LOOPBACK ((DWORD)0x7F000001)
+#define INADDR_NONE ((DWORD)0xFFFFFFFF)
 
 // ---- Addresses ----------------------------------------------------------------------------------
 
 // An IPv4 address in network byte order.
 struct in_addr {
-    u_long s_addr;
+    DWORD s_addr;
 };
 
 struct sockaddr {
@@ -91,7 +92,7 @@ typedef struct hostent FAR* LPHOSTENT;
 #define SO_BROADCAST 0x0020
 #define SO_LINGER 0x0080
 #define SO_OOBINLINE 0x0100
-#define SO_DONTLINGER ((u_int)(~SO_LINGER))
+#define SO_DONTLINGER ((WORD)(~SO_LINGER))
 #define SO_SNDBUF 0x1001
 #define SO_RCVBUF 0x1002
 
@@ -192,7 +193,8 @@ typedef WSADATA FAR* LPWSADATA;
 #define WSANO_DATA (WSABASEERR + 1004)
 #define WSANO_ADDRESS WSANO_DATA
 
-// ---- The exports of WINSOCK.DLL, by the names GetProcAddress finds them under ----------------------
+// ---- The exports of WINSOCK.DLL, by the names GetProcAddress finds them under
+// ----------------------
 
 typedef int(PASCAL FAR* LPFN_WSASTARTUP)(WORD wVersionRequired, LPWSADATA lpWSAData);
 typedef int(PASCAL FAR* LPFN_WSACLEANUP)(void);
@@ -202,8 +204,8 @@ typedef HANDLE(PASCAL FAR* LPFN_WSAASYNCGETHOSTBYNAME)(HWND hWnd, UINT wMsg, con
 typedef int(PASCAL FAR* LPFN_WSACANCELBLOCKINGCALL)(void);
 typedef int(PASCAL FAR* LPFN_WSACANCELASYNCREQUEST)(HANDLE hAsyncTaskHandle);
 typedef int(PASCAL FAR* LPFN_WSAGETLASTERROR)(void);
-typedef int(PASCAL FAR* LPFN_SETSOCKOPT)(SOCKET s, int level, int optname,
-                                         const char FAR* optval, int optlen);
+typedef int(PASCAL FAR* LPFN_SETSOCKOPT)(SOCKET s, int level, int optname, const char FAR* optval,
+                                         int optlen);
 typedef SOCKET(PASCAL FAR* LPFN_SOCKET)(int af, int type, int protocol);
 typedef int(PASCAL FAR* LPFN_CLOSESOCKET)(SOCKET s);
 typedef int(PASCAL FAR* LPFN_SEND)(SOCKET s, const char FAR* buf, int len, int flags);
@@ -211,6 +213,6 @@ typedef int(PASCAL FAR* LPFN_RECV)(SOCKET s, char FAR* buf, int len, int flags);
 typedef int(PASCAL FAR* LPFN_CONNECT)(SOCKET s, const struct sockaddr FAR* name, int namelen);
 typedef u_short(PASCAL FAR* LPFN_HTONS)(u_short hostshort);
 typedef u_short(PASCAL FAR* LPFN_NTOHS)(u_short netshort);
-typedef u_long(PASCAL FAR* LPFN_HTONL)(u_long hostlong);
-typedef u_long(PASCAL FAR* LPFN_NTOHL)(u_long netlong);
-typedef u_long(PASCAL FAR* LPFN_INET_ADDR)(const char FAR* cp);
+typedef DWORD(PASCAL FAR* LPFN_HTONL)(DWORD hostlong);
+typedef DWORD(PASCAL FAR* LPFN_NTOHL)(DWORD netlong);
+typedef DWORD(PASCAL FAR* LPFN_INET_ADDR)(const char FAR* cp);

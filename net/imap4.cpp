@@ -1,0 +1,277 @@
+// The IMAP4 client. The tagged answer of the last command is looked for in a window of the last
+// 80 bytes received on the connection, so that a status line split between reads is still found;
+// everything else is judged on the bytes of the current read alone.
+#include "net/imap4.h"
+
+#include "app/buffers.h"
+#include "app/errorbox.h"
+#include "app/pollstate.h"
+#include "app/settings.h"
+#include "mail/headerlist.h"
+#include "net/headerbuffer.h"
+#include "net/transport.h"
+
+#include <cstdio>
+#include <cstring>
+
+IMAPCLIENT ImapClient = {};
+
+namespace {
+
+enum { StatusNone, StatusOk, StatusNo, StatusBad };
+
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The first occurrence of `text` in the `length` bytes at `bytes`, exact or with ASCII case
+// ignored; -1 when absent.
+int FindBytes(LPCSTR bytes, int length, LPCSTR text, BOOL ignoreCase) {
+    int n = static_cast<int>(std::strlen(text));
+    for (int at = 0; at + n <= length; ++at) {
+        int i = 0;
+        while (i < n && (ignoreCase ? LowerAscii(bytes[at + i]) == LowerAscii(text[i])
+                                    : bytes[at + i] == text[i]))
+            ++i;
+        if (i == n) return at;
+    }
+    return -1;
+}
+
+void FillWindow() {
+    int received = NetPoll.received;
+    char* window = ImapClient.window;
+    if (received >= IMAP_WINDOW_SIZE) {
+        std::memcpy(window, SocketBuffer + received - IMAP_WINDOW_SIZE, IMAP_WINDOW_SIZE);
+        ImapClient.windowFill = IMAP_WINDOW_SIZE;
+    } else if (ImapClient.windowFill + received <= IMAP_WINDOW_SIZE) {
+        std::memcpy(window + ImapClient.windowFill, SocketBuffer, received);
+        ImapClient.windowFill = static_cast<int16_t>(ImapClient.windowFill + received);
+    } else {
+        int keep = IMAP_WINDOW_SIZE - received;
+        std::memmove(window, window + ImapClient.windowFill - keep, keep);
+        std::memcpy(window + keep, SocketBuffer, received);
+        ImapClient.windowFill = IMAP_WINDOW_SIZE;
+    }
+}
+
+int TaggedStatus() {
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "A%04d", ImapClient.tag);
+    int at = FindBytes(ImapClient.window, ImapClient.windowFill, tag, FALSE);
+    if (at < 0) return StatusNone;
+    int word = at + static_cast<int>(std::strlen(tag)) + 1;
+    int left = ImapClient.windowFill - word;
+    if (left <= 0) return StatusNone;
+    LPCSTR text = ImapClient.window + word;
+    if (left >= 3 && FindBytes(text, 3, "BAD", TRUE) == 0) return StatusBad;
+    if (left >= 2 && FindBytes(text, 2, "OK", TRUE) == 0) return StatusOk;
+    if (left >= 2 && FindBytes(text, 2, "NO", TRUE) == 0) return StatusNo;
+    return StatusNone;
+}
+
+// Sends the tagged command already formatted into commandBuffer.
+void SendTagged() {
+    ArmEvents(NET_EVENTS_ALL);
+    SendCommand();
+}
+
+void SendFlags() {
+    ImapClient.state = ImapFlagsSent;
+    ImapClient.seenFlag = 0;
+    ++ImapClient.tag;
+    FormatCommand("A%04d FETCH %d FLAGS\r\n", ImapClient.tag, ImapClient.current);
+    SendTagged();
+}
+
+void SendHeader() {
+    ImapClient.state = ImapHeaderSent;
+    ++ImapClient.tag;
+    FormatCommand("A%04d FETCH %d RFC822.HEADER\r\n", ImapClient.tag, ImapClient.current);
+    SendTagged();
+}
+
+void SendNextOrLogout() {
+    if (ImapClient.current >= ImapClient.messageCount) {
+        ImapLogout();
+        return;
+    }
+    ++ImapClient.current;
+    if (Settings.UnreadOnly)
+        SendFlags();
+    else
+        SendHeader();
+}
+
+// The number in front of "EXISTS" in this read, kept in 16 bits; FALSE when the read has no
+// "EXISTS".
+BOOL ExistsCount(int16_t* count) {
+    int at = FindBytes(SocketBuffer, NetPoll.received, "EXISTS", TRUE);
+    if (at < 0) return FALSE;
+    int p = at - 1;
+    while (p >= 0 && !(SocketBuffer[p] >= '0' && SocketBuffer[p] <= '9')) --p;
+    while (p > 0 && SocketBuffer[p - 1] >= '0' && SocketBuffer[p - 1] <= '9') --p;
+    DWORD value = 0;
+    for (int i = p < 0 ? 0 : p; i < at && SocketBuffer[i] >= '0' && SocketBuffer[i] <= '9'; ++i)
+        value = value * 10 + static_cast<DWORD>(SocketBuffer[i] - '0');
+    *count = static_cast<int16_t>(value);
+    return TRUE;
+}
+
+void Greeting() {
+    if (NetPoll.received < 2 || SocketBuffer[0] != '*' || SocketBuffer[1] != ' ') {
+        ImapFail("Bad banner from IMAP server");
+        return;
+    }
+    ImapClient.newestNow = ImapClient.newestSeen;
+    ImapClient.newMail = 0;
+    ImapClient.messageCount = 0;
+    ImapClient.entryIndex = 0;
+    ImapClient.seenCount = 0;
+    if (!FormatCommand("A%04d LOGIN %s %s\r\n", ImapClient.tag + 1, Settings.LoginExpanded,
+                       Settings.Password)) {
+        FailCommandTooLong("Login and password too long for the server command");
+        return;
+    }
+    ++ImapClient.tag;
+    ImapClient.state = ImapLoginSent;
+    SendTagged();
+}
+
+void ExamineAnswered(int status) {
+    if (status != StatusOk) {
+        ImapFail("Invalid IMAP mailbox");
+        return;
+    }
+    int16_t count = 0;
+    BOOL found = ExistsCount(&count);
+    // A count past 15 bits would reach the header list as a negative number of messages; it is
+    // taken as an empty mailbox.
+    if (count < 0) count = 0;
+    if (found) ImapClient.messageCount = count;
+    if (found && count == 0) {
+        ImapLogout();
+        return;
+    }
+    ImapClient.current = 1;
+    if (!Settings.UnreadOnly && ImapClient.messageCount > HEADER_CAPACITY)
+        ImapClient.current = static_cast<int16_t>(ImapClient.messageCount - (HEADER_CAPACITY - 1));
+    if (Settings.UnreadOnly)
+        SendFlags();
+    else
+        SendHeader();
+}
+
+void HeaderReading(int status) {
+    AppendHeaderBlock();
+    if (status == StatusNone) {
+        ArmEvents(NET_EVENTS_ALL);
+        return;
+    }
+    if (status != StatusOk) {
+        ImapFail("Error getting IMAP headers");
+        return;
+    }
+    NewEntry(ImapClient.entryIndex, ImapClient.current, 0);
+    if (ParseHeaderBlock(ImapClient.entryIndex, &ImapClient.newestSeen, &ImapClient.newestNow))
+        ImapClient.entryIndex = static_cast<int16_t>((ImapClient.entryIndex + 1) % HEADER_CAPACITY);
+    else
+        ++ImapClient.seenCount;
+    ReleaseHeaderBlock();
+    SendNextOrLogout();
+}
+
+void LogoutAnswered() {
+    ArmEvents(NET_EVENTS_NONE);
+    if (ImapClient.messageCount == ImapClient.seenCount) {
+        ImapClient.newestSeen = ImapClient.newestNow;
+    } else if (CompareMailDateTime(&ImapClient.newestNow, &ImapClient.newestSeen) > 0) {
+        ImapClient.newestSeen = ImapClient.newestNow;
+        ImapClient.newMail = 1;
+    }
+    FinishNetPoll(ImapClient.messageCount - ImapClient.seenCount, ImapClient.newMail);
+}
+
+} // namespace
+
+void ImapLogout() {
+    ImapClient.state = ImapLogoutSent;
+    lstrcpy(NetPoll.commandBuffer, "Z9999 LOGOUT\r\n");
+    ArmEvents(NET_EVENTS_ALL);
+    SendCommand();
+}
+
+void ImapFail(LPCSTR message) {
+    ImapLogout();
+    ErrorBox(message);
+}
+
+void ImapStep() {
+    ArmEvents(NET_EVENTS_CLOSE);
+    if (!ReadSocket()) return;
+    if (NetPoll.received == 0) {
+        ArmEvents(NET_EVENTS_ALL);
+        return;
+    }
+    if (DeferredRequest == RequestClose && ImapClient.state != ImapLogoutSent) {
+        ImapClient.seenCount = 0;
+        ImapClient.messageCount = 0;
+        ImapLogout();
+        return;
+    }
+    if (ImapClient.state == ImapGreeting) {
+        ImapClient.tag = 1;
+        ImapClient.windowFill = 0;
+    }
+    FillWindow();
+    int status = TaggedStatus();
+    switch (ImapClient.state) {
+    case ImapGreeting: Greeting(); break;
+    case ImapLoginSent:
+        if (status == StatusNone) {
+            ArmEvents(NET_EVENTS_ALL);
+        } else if (status != StatusOk) {
+            ImapFail("Invalid IMAP login or passord");
+        } else {
+            ImapClient.state = ImapExamineSent;
+            ++ImapClient.tag;
+            LPCSTR mailbox =
+                Settings.IMAPMailBoxExpanded[0] != 0 ? Settings.IMAPMailBoxExpanded : "INBOX";
+            if (!FormatCommand("A%04d EXAMINE %s\r\n", ImapClient.tag, mailbox)) {
+                FailCommandTooLong("Mailbox name too long for the server command");
+                return;
+            }
+            SendTagged();
+        }
+        break;
+    case ImapExamineSent: ExamineAnswered(status); break;
+    case ImapFlagsSent:
+        if (FindBytes(SocketBuffer, NetPoll.received, "\\Seen", FALSE) >= 0) {
+            ++ImapClient.seenCount;
+            ImapClient.seenFlag = 1;
+        }
+        if (status == StatusNone) {
+            ArmEvents(NET_EVENTS_ALL);
+        } else if (status != StatusOk) {
+            ImapFail("Error getting IMAP flags");
+        } else if (ImapClient.seenFlag) {
+            if (ImapClient.current < ImapClient.messageCount) {
+                ++ImapClient.current;
+                SendFlags();
+            } else {
+                ImapLogout();
+            }
+        } else {
+            SendHeader();
+        }
+        break;
+    case ImapHeaderSent:
+        ResetHeaderBlock();
+        ImapClient.state = ImapHeaderReading;
+        HeaderReading(status);
+        break;
+    case ImapHeaderReading: HeaderReading(status); break;
+    case ImapLogoutSent: LogoutAnswered(); break;
+    default: break;
+    }
+}

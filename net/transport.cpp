@@ -1,0 +1,414 @@
+// The WinSock transport. Everything runs on the program's one thread; socket calls never block
+// (WSAAsyncSelect and WSAAsyncGetHostByName deliver their results as messages to the main window).
+// Every ending of a poll is CloseNetSocket followed by EndNetPoll. The host address found by the
+// first successful look-up outlives the poll and is reused until ForgetHostAddress.
+//
+// The start-up does not yield in this library, so its time-out cannot interrupt it from outside;
+// instead the time-out check marks the start-up as timed out when its ticks run past the limit
+// (ticks arrive while a message box of the start-up is open), and the start-up is then undone as
+// soon as it returns, with the same message as a failure.
+#include "net/transport.h"
+
+#include "app/buffers.h"
+#include "app/errorbox.h"
+#include "app/polldriver.h"
+#include "app/pollstate.h"
+#include "app/settings.h"
+#include "app/winmain.h"
+#include "net/headerbuffer.h"
+#include "net/imap4.h"
+#include "net/pop3.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+// No socket, no address known yet; everything else zero.
+NETPOLL NetPoll = [] {
+    NETPOLL initial{};
+    initial.socket = INVALID_SOCKET;
+    return initial;
+}();
+
+HINSTANCE WinSockLibrary = 0;
+WORD WinSockBound = 0;
+LPFN_WSASTARTUP lpfnWSAStartup = nullptr;
+LPFN_WSACLEANUP lpfnWSACleanup = nullptr;
+LPFN_WSAASYNCSELECT lpfnWSAAsyncSelect = nullptr;
+LPFN_WSAASYNCGETHOSTBYNAME lpfnWSAAsyncGetHostByName = nullptr;
+LPFN_WSACANCELBLOCKINGCALL lpfnWSACancelBlockingCall = nullptr;
+LPFN_WSACANCELASYNCREQUEST lpfnWSACancelAsyncRequest = nullptr;
+LPFN_WSAGETLASTERROR lpfnWSAGetLastError = nullptr;
+LPFN_SETSOCKOPT lpfnSetSockOpt = nullptr;
+LPFN_SOCKET lpfnSocket = nullptr;
+LPFN_CLOSESOCKET lpfnCloseSocket = nullptr;
+LPFN_SEND lpfnSend = nullptr;
+LPFN_RECV lpfnRecv = nullptr;
+LPFN_CONNECT lpfnConnect = nullptr;
+LPFN_HTONS lpfnHtons = nullptr;
+LPFN_INET_ADDR lpfnInetAddr = nullptr;
+
+namespace {
+
+const int StartupTickLimit = 120;
+const int ConnectTickLimit = 60;
+const int ConnectedTickLimit = 30;
+
+WORD TimeoutCheckBusy = 0;
+WORD StartupTimedOut = 0;
+
+// An entry point by name, in the type the program calls it with.
+template <typename Proc> Proc Bind(HINSTANCE library, LPCSTR name) {
+    return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+}
+
+BOOL BindWinSock() {
+    SetErrorMode(SEM_NOOPENFILEERRORBOX);
+    HINSTANCE library = LoadLibrary("WINSOCK.DLL");
+    if (library <= 32) {
+        ErrorBox("Unable to load WINSOCK.DLL");
+        return FALSE;
+    }
+    lpfnWSAStartup = Bind<LPFN_WSASTARTUP>(library, "WSAStartup");
+    lpfnWSACleanup = Bind<LPFN_WSACLEANUP>(library, "WSACleanup");
+    lpfnWSAAsyncSelect = Bind<LPFN_WSAASYNCSELECT>(library, "WSAAsyncSelect");
+    lpfnWSAAsyncGetHostByName = Bind<LPFN_WSAASYNCGETHOSTBYNAME>(library, "WSAAsyncGetHostByName");
+    lpfnWSACancelBlockingCall = Bind<LPFN_WSACANCELBLOCKINGCALL>(library, "WSACancelBlockingCall");
+    lpfnWSACancelAsyncRequest = Bind<LPFN_WSACANCELASYNCREQUEST>(library, "WSACancelAsyncRequest");
+    lpfnWSAGetLastError = Bind<LPFN_WSAGETLASTERROR>(library, "WSAGetLastError");
+    lpfnSetSockOpt = Bind<LPFN_SETSOCKOPT>(library, "setsockopt");
+    lpfnSocket = Bind<LPFN_SOCKET>(library, "socket");
+    lpfnCloseSocket = Bind<LPFN_CLOSESOCKET>(library, "closesocket");
+    lpfnSend = Bind<LPFN_SEND>(library, "send");
+    lpfnRecv = Bind<LPFN_RECV>(library, "recv");
+    lpfnConnect = Bind<LPFN_CONNECT>(library, "connect");
+    lpfnHtons = Bind<LPFN_HTONS>(library, "htons");
+    lpfnInetAddr = Bind<LPFN_INET_ADDR>(library, "inet_addr");
+    if (lpfnWSAStartup == nullptr || lpfnWSACleanup == nullptr || lpfnWSAAsyncSelect == nullptr ||
+        lpfnWSAAsyncGetHostByName == nullptr || lpfnWSACancelBlockingCall == nullptr ||
+        lpfnWSACancelAsyncRequest == nullptr || lpfnWSAGetLastError == nullptr ||
+        lpfnSetSockOpt == nullptr || lpfnSocket == nullptr || lpfnCloseSocket == nullptr ||
+        lpfnSend == nullptr || lpfnRecv == nullptr || lpfnConnect == nullptr ||
+        lpfnHtons == nullptr || lpfnInetAddr == nullptr) {
+        // The next poll tries again from the start, so this load is given back.
+        FreeLibrary(library);
+        ErrorBox("Unable to load WINSOCK.DLL");
+        return FALSE;
+    }
+    WinSockLibrary = library;
+    WinSockBound = 1;
+    return TRUE;
+}
+
+BOOL StartWinSock() {
+    if (!WinSockBound && !BindWinSock()) return FALSE;
+    WSADATA data;
+    std::memset(&data, 0, sizeof data);
+    if (lpfnWSAStartup(0x0101, &data) != 0) {
+        ErrorBox("Couldn't start WinSock");
+        return FALSE;
+    }
+    int major = LOBYTE(data.wVersion);
+    int minor = HIBYTE(data.wVersion);
+    if (major < 1 || (major == 1 && minor < 1)) {
+        ErrorBox("Invalid WinSock version");
+        lpfnWSACleanup();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The accepted part of a send: takes it off the unsent bytes.
+void TakeSent(int accepted) {
+    if (accepted > NetPoll.unsent) accepted = NetPoll.unsent;
+    NetPoll.unsent = static_cast<WORD>(NetPoll.unsent - accepted);
+    NetPoll.unsentPos = static_cast<WORD>(NetPoll.unsentPos + accepted);
+}
+
+// One send of the unsent bytes; FALSE when a write error has ended the poll.
+BOOL SendUnsent() {
+    int sent =
+        lpfnSend(NetPoll.socket, NetPoll.commandBuffer + NetPoll.unsentPos, NetPoll.unsent, 0);
+    if (sent == SOCKET_ERROR) {
+        if (lpfnWSAGetLastError() == WSAEWOULDBLOCK) return TRUE;
+        CloseNetSocket();
+        NetErrorBox("Socket write error");
+        EndNetPoll();
+        return FALSE;
+    }
+    TakeSent(sent);
+    return TRUE;
+}
+
+void FailPoll(LPCSTR text) {
+    CloseNetSocket();
+    NetErrorBox(text);
+    EndNetPoll();
+}
+
+} // namespace
+
+void StartNetPoll() {
+    if (NetBusy) return;
+    NetPoll.lookupHandle = 0;
+    NetPoll.socket = INVALID_SOCKET;
+    NetPoll.connected = 0;
+    NetPoll.connecting = 0;
+    EnablePollNow(FALSE);
+    NetPoll.idleTicks = 0;
+    NetBusy = 1;
+    NetPoll.startingUp = 1;
+    StartupTimedOut = 0;
+    BOOL started = StartWinSock();
+    if (started && StartupTimedOut) lpfnWSACleanup();
+    if (!started || StartupTimedOut) {
+        NetBusy = 0;
+        NetPoll.startingUp = 0;
+        StartupTimedOut = 0;
+        ErrorBox("Error or timeout initializing WinSock");
+        EnablePollNow(TRUE);
+        return;
+    }
+    NetPoll.startingUp = 0;
+
+    if (NetPoll.hostAddress == 0) {
+        DWORD address = lpfnInetAddr(Settings.MailHostExpanded);
+        if (address != 0 && address != INADDR_NONE) {
+            NetPoll.hostAddress = address;
+        } else {
+            NetPoll.lookupHandle =
+                lpfnWSAAsyncGetHostByName(MainWindow, WM_HOST_FOUND, Settings.MailHostExpanded,
+                                          NetPoll.hostEntry, sizeof NetPoll.hostEntry);
+            if (NetPoll.lookupHandle == 0) FailPoll("Error in getHostByName()");
+            return;
+        }
+    }
+    PostMessage(MainWindow, WM_HOST_READY, 0, 0);
+}
+
+BOOL CheckNetTimeouts() {
+    if (TimeoutCheckBusy) return FALSE;
+    TimeoutCheckBusy = 1;
+    BOOL ended = FALSE;
+    if (NetBusy && NetPoll.startingUp) {
+        if (NetPoll.idleTicks > StartupTickLimit)
+            StartupTimedOut = 1;
+        else
+            ++NetPoll.idleTicks;
+    } else if (NetBusy && NetPoll.connecting) {
+        if (NetPoll.idleTicks > ConnectTickLimit) {
+            NetPoll.connecting = 0;
+            FailPoll("Time out connecting to POP3/IMAP server");
+            ended = TRUE;
+        } else {
+            ++NetPoll.idleTicks;
+        }
+    } else if (NetBusy && NetPoll.connected) {
+        if (NetPoll.idleTicks > ConnectedTickLimit) {
+            SendLogout();
+            FailPoll("Time out on POP3/IMAP server");
+            ended = TRUE;
+        } else {
+            ++NetPoll.idleTicks;
+        }
+    }
+    TimeoutCheckBusy = 0;
+    return ended;
+}
+
+void OnHostLookupDone(WORD error) {
+    // A look-up that was given up (the poll aborted) may still report.
+    if (!NetBusy || NetPoll.lookupHandle == 0) return;
+    if (error != 0) {
+        NetPoll.lookupHandle = 0;
+        FailPoll("Error getting host IP address");
+        return;
+    }
+    const HOSTENT* entry = reinterpret_cast<const HOSTENT*>(NetPoll.hostEntry);
+    // A host entry without an address is as good as a failed look-up.
+    if (entry->h_addr_list == nullptr || entry->h_addr_list[0] == nullptr) {
+        NetPoll.lookupHandle = 0;
+        FailPoll("Error getting host IP address");
+        return;
+    }
+    std::memcpy(&NetPoll.hostAddress, entry->h_addr_list[0], 4);
+    OnAddressReady();
+}
+
+void OnAddressReady() {
+    // A poll aborted after the address was announced no longer connects.
+    if (!NetBusy || NetPoll.socket != INVALID_SOCKET) return;
+    NetPoll.lookupHandle = 0;
+    NetPoll.socket = lpfnSocket(AF_INET, SOCK_STREAM, 0);
+    if (NetPoll.socket == INVALID_SOCKET) {
+        CloseNetSocket();
+        ErrorBox("Could not create socket");
+        EndNetPoll();
+        return;
+    }
+    LINGER hard = {1, 0};
+    lpfnSetSockOpt(NetPoll.socket, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&hard),
+                   sizeof hard);
+    SOCKADDR_IN address;
+    std::memset(&address, 0, sizeof address);
+    address.sin_family = AF_INET;
+    address.sin_port = lpfnHtons(Settings.MessageSource == SourceImap4 ? IMAP4_PORT : POP3_PORT);
+    address.sin_addr.s_addr = NetPoll.hostAddress;
+    if (!ArmEvents(FD_CONNECT) ||
+        (lpfnConnect(NetPoll.socket, reinterpret_cast<const SOCKADDR*>(&address), sizeof address) ==
+             SOCKET_ERROR &&
+         lpfnWSAGetLastError() != WSAEWOULDBLOCK)) {
+        FailPoll("Error connecting to POP3/IMAP server");
+        return;
+    }
+    NetPoll.idleTicks = 0;
+    NetPoll.connecting = 1;
+}
+
+void OnSocketEvent(WORD event, WORD error) {
+    // Events of a connection that has been closed can still be queued.
+    if (!NetBusy || NetPoll.socket == INVALID_SOCKET) return;
+    if (error != 0) {
+        SendLogout();
+        FailPoll("WinSock error");
+        return;
+    }
+    switch (event) {
+    case FD_CONNECT:
+        if (!ArmEvents(NET_EVENTS_ALL)) {
+            FailPoll("Socket connect error");
+            return;
+        }
+        NetPoll.connecting = 0;
+        NetPoll.idleTicks = 0;
+        NetPoll.connected = 1;
+        Pop3Client.state = Pop3Greeting;
+        ImapClient.state = ImapGreeting;
+        break;
+    case FD_READ:
+        NetPoll.idleTicks = 0;
+        if (Settings.MessageSource == SourceImap4)
+            ImapStep();
+        else
+            Pop3Step();
+        break;
+    case FD_WRITE:
+        if (NetPoll.unsent > 0) {
+            NetPoll.idleTicks = 0;
+            SendUnsent();
+        }
+        break;
+    case FD_CLOSE:
+        CloseNetSocket();
+        EndNetPoll();
+        break;
+    default: break;
+    }
+}
+
+void SendCommand() {
+    if (!NetPoll.connected || NetPoll.socket == INVALID_SOCKET) return;
+    NetPoll.unsent = static_cast<WORD>(std::strlen(NetPoll.commandBuffer));
+    NetPoll.unsentPos = 0;
+    SendUnsent();
+}
+
+BOOL ReadSocket() {
+    if (!NetPoll.connected || NetPoll.socket == INVALID_SOCKET) return FALSE;
+    int count = lpfnRecv(NetPoll.socket, SocketBuffer, SOCKET_BUFFER_SIZE, 0);
+    if (count == SOCKET_ERROR) {
+        if (lpfnWSAGetLastError() == WSAEWOULDBLOCK) {
+            NetPoll.received = 0;
+            return TRUE;
+        }
+        FailPoll("Socket read error");
+        return FALSE;
+    }
+    // A library answering more than it was given room for is not believed past the buffer.
+    if (count < 0) count = 0;
+    if (count > SOCKET_BUFFER_SIZE) count = SOCKET_BUFFER_SIZE;
+    NetPoll.received = static_cast<WORD>(count);
+    return TRUE;
+}
+
+BOOL ArmEvents(LONG mask) {
+    if (NetPoll.socket == INVALID_SOCKET) return FALSE;
+    return lpfnWSAAsyncSelect(NetPoll.socket, MainWindow, WM_SOCKET_EVENT, mask) != SOCKET_ERROR;
+}
+
+void SendLogout() {
+    ArmEvents(NET_EVENTS_NONE);
+    lstrcpy(NetPoll.commandBuffer,
+            Settings.MessageSource == SourceImap4 ? "Z9999 LOGOUT\r\n" : "QUIT\r\n");
+    SendCommand();
+}
+
+BOOL FormatCommand(LPCSTR format, ...) {
+    char text[COMMAND_BUFFER_SIZE];
+    va_list arguments;
+    va_start(arguments, format);
+    int length = std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    if (length < 0 || length >= COMMAND_BUFFER_SIZE) return FALSE;
+    std::memcpy(NetPoll.commandBuffer, text, static_cast<size_t>(length) + 1);
+    return TRUE;
+}
+
+void FailCommandTooLong(LPCSTR text) {
+    SendLogout();
+    FailPoll(text);
+}
+
+void AppendHeaderBlock() {
+    AppendHeaderBytes(SocketBuffer, NetPoll.received);
+}
+
+void FinishNetPoll(int count, BOOL newMail) {
+    CloseNetSocket();
+    // A server can make the counts disagree (more seen marks than messages); no poll has fewer
+    // than no messages.
+    if (count < 0) count = 0;
+    FinishMessagePoll(count - 1, newMail, &NetBusy);
+    EndNetPoll();
+}
+
+void CloseNetSocket() {
+    if (!NetBusy) return;
+    if (NetPoll.socket != INVALID_SOCKET) {
+        ArmEvents(NET_EVENTS_NONE);
+        lpfnCloseSocket(NetPoll.socket);
+        NetPoll.socket = INVALID_SOCKET;
+    }
+    lpfnWSACleanup();
+}
+
+void EndNetPoll() {
+    NetPoll.connected = 0;
+    NetPoll.connecting = 0;
+    NetPoll.unsent = 0;
+    NetBusy = 0;
+    EnablePollNow(TRUE);
+}
+
+void AbortNetPoll() {
+    if (!WinSockBound) return;
+    lpfnWSACancelBlockingCall();
+    if (NetPoll.lookupHandle != 0) {
+        lpfnWSACancelAsyncRequest(NetPoll.lookupHandle);
+        NetPoll.lookupHandle = 0;
+    }
+    if (NetPoll.socket != INVALID_SOCKET) SendLogout();
+    CloseNetSocket();
+    EndNetPoll();
+}
+
+void FreeWinSockLibrary() {
+    if (!WinSockBound) return;
+    FreeLibrary(WinSockLibrary);
+    WinSockLibrary = 0;
+    WinSockBound = 0;
+}
+
+void ForgetHostAddress() {
+    NetPoll.hostAddress = 0;
+}
