@@ -29,13 +29,6 @@
 #include <string>
 #include <thread>
 
-// SDL's video start-up touches D-Bus (for input methods), and libdbus keeps a block for the life of
-// the process that only its own shutdown call frees, which SDL 2.26 never makes. The leak checker
-// of the sanitizer builds is told so; every other leak is still reported.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\n";
-}
-
 namespace {
 
 using namespace std::chrono_literals;
