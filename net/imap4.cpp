@@ -1,6 +1,7 @@
-// The IMAP4 client. The tagged answer of the last command is looked for in a window of the last
-// 80 bytes received on the connection, so that a status line split between reads is still found;
-// everything else is judged on the bytes of the current read alone.
+// The IMAP4 client. The tagged answer of the last command is looked for at a line start in the
+// current read and in a window of the last 80 bytes received on the connection, so that a status
+// line split between reads is still found; everything else is judged on the bytes of the current
+// read alone.
 #include "net/imap4.h"
 
 #include "app/buffers.h"
@@ -55,19 +56,40 @@ void FillWindow() {
     }
 }
 
-int TaggedStatus() {
-    char tag[16];
-    std::snprintf(tag, sizeof tag, "A%04d", ImapClient.tag);
-    int at = FindBytes(ImapClient.window, ImapClient.windowFill, tag, FALSE);
-    if (at < 0) return StatusNone;
-    int word = at + static_cast<int>(std::strlen(tag)) + 1;
-    int left = ImapClient.windowFill - word;
+// The status word ("OK", "NO" or "BAD") that follows `tag` and one blank at `at` in `bytes`.
+int StatusAfterTag(LPCSTR bytes, int length, int at, int tagLength) {
+    int word = at + tagLength + 1;
+    int left = length - word;
     if (left <= 0) return StatusNone;
-    LPCSTR text = ImapClient.window + word;
+    LPCSTR text = bytes + word;
     if (left >= 3 && FindBytes(text, 3, "BAD", TRUE) == 0) return StatusBad;
     if (left >= 2 && FindBytes(text, 2, "OK", TRUE) == 0) return StatusOk;
     if (left >= 2 && FindBytes(text, 2, "NO", TRUE) == 0) return StatusNo;
     return StatusNone;
+}
+
+int TaggedStatus() {
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "A%04d", ImapClient.tag);
+    int tagLength = static_cast<int>(std::strlen(tag));
+    // The tagged line as a whole in this read: a server may put a long text on it (Dovecot lists
+    // its capabilities after a login), which pushes the tag out of the last 80 bytes. Only a tag
+    // at the start of a line counts here, so that the text of a header cannot pass for it.
+    int received = NetPoll.received;
+    for (int from = 0; from < received;) {
+        int at = FindBytes(SocketBuffer + from, received - from, tag, FALSE);
+        if (at < 0) break;
+        at += from;
+        if (at == 0 || SocketBuffer[at - 1] == '\n') {
+            int status = StatusAfterTag(SocketBuffer, received, at, tagLength);
+            if (status != StatusNone) return status;
+        }
+        from = at + 1;
+    }
+    // A line split between reads is found in the window of the last bytes.
+    int at = FindBytes(ImapClient.window, ImapClient.windowFill, tag, FALSE);
+    if (at < 0) return StatusNone;
+    return StatusAfterTag(ImapClient.window, ImapClient.windowFill, at, tagLength);
 }
 
 // Sends the tagged command already formatted into commandBuffer.

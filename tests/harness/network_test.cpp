@@ -1,0 +1,547 @@
+// The program polling a real POP3 and IMAP4 server: a Dovecot on loopback started by the test,
+// reached through the program's own WINSOCK.DLL with the well-known ports mapped to the server's.
+// The tests look at what a user sees (the header list, the icon, the beep, the message boxes) and
+// at the mailbox afterwards, which the program must leave as it found it.
+#include <gtest/gtest.h>
+
+#include "harness/program.h"
+#include "peers/dovecot.h"
+#include "peers/scripted_peer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+using testing_support::EventsOf;
+using testing_support::JsonField;
+
+namespace {
+
+bool DovecotInstalled() {
+    if (std::filesystem::exists("/usr/sbin/dovecot")) return true;
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = dirs.substr(start, end - start);
+        if (!dir.empty() && std::filesystem::exists(std::filesystem::path(dir) / "dovecot"))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The password as the configuration file stores it: n XOR 0x5C as two hexadecimal digits, then
+// each character XOR ((i + 0x5C) mod 256) as two digits, the low digit first.
+std::string StoredPassword(const std::string& plain) {
+    const char digits[] = "0123456789ABCDEF";
+    const int k = 0x5C;
+    std::string stored;
+    int count = static_cast<int>(plain.size()) ^ k;
+    stored += digits[(count >> 4) & 15];
+    stored += digits[count & 15];
+    for (size_t i = 0; i < plain.size(); ++i) {
+        int value = static_cast<unsigned char>(plain[i]) ^ ((static_cast<int>(i) + k) & 0xFF);
+        stored += digits[value & 15];
+        stored += digits[(value >> 4) & 15];
+    }
+    return stored;
+}
+
+// The program run headless, its WinSock ports mapped by `ports`.
+class NetProgram {
+  public:
+    explicit NetProgram(std::string ports) : ports_(std::move(ports)) {}
+
+    void Config(const std::vector<std::string>& keys) {
+        std::string text = "[Postlet]\r\n";
+        for (const auto& key : keys) text += key + "\r\n";
+        dir_.Write("POSTLET.INI", text);
+    }
+    std::string DumpTo(const std::string& name) const { return "dump " + Path(name); }
+    std::string Dump(const std::string& name) const {
+        std::ifstream in(Path(name));
+        std::string text;
+        std::getline(in, text);
+        return text;
+    }
+    // Runs on the virtual clock, or on the real one for a test that acts while the program runs.
+    testing_support::RunResult Run(const std::vector<std::string>& script,
+                                   bool realClock = false) const {
+        auto file = testing_support::WriteScript(dir_, script);
+        std::map<std::string, std::string> environment = {
+            {"POSTLET_DRIVES", "C=" + dir_.path().string()},
+            {"POSTLET_WINSOCK_PORTS", ports_},
+            {"POSTLET_SCRIPT", file.string()}};
+        if (!realClock) environment["POSTLET_CLOCK"] = "virtual";
+        return testing_support::Run(POSTLET_EXE, {}, environment, dir_.path());
+    }
+
+  private:
+    std::string Path(const std::string& name) const { return (dir_.path() / name).string(); }
+    std::string ports_;
+    testing_support::TempDir dir_;
+};
+
+// The sender and subject of every entry of a dump's header list, in order.
+std::vector<std::pair<std::string, std::string>> Entries(const std::string& dump) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    size_t at = dump.find("\"entries\":[");
+    while (at != std::string::npos) {
+        at = dump.find("\"from\":", at);
+        if (at == std::string::npos) break;
+        std::string rest = dump.substr(at);
+        entries.emplace_back(JsonField(rest, "from"), JsonField(rest, "subject"));
+        at += 7;
+    }
+    return entries;
+}
+
+int Occurrences(const std::string& text, const std::string& what) {
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+std::vector<std::string> Icons(const testing_support::RunResult& run) {
+    std::vector<std::string> icons;
+    for (const auto& line : EventsOf(run, "icon")) icons.push_back(JsonField(line, "icon"));
+    return icons;
+}
+
+// The journal as one text, for failure messages.
+std::string JournalText(const testing_support::RunResult& run) {
+    std::string text;
+    for (const auto& line : run.journal) text += line + "\n";
+    return text;
+}
+
+std::vector<std::string> MessageTexts(const testing_support::RunResult& run) {
+    std::vector<std::string> texts;
+    for (const auto& line : EventsOf(run, "messagebox")) texts.push_back(JsonField(line, "text"));
+    return texts;
+}
+
+struct Source {
+    const char* name;
+    int messageSource;
+};
+const Source Pop3 = {"POP3", 5};
+const Source Imap4 = {"IMAP4", 6};
+
+using Entry = std::pair<std::string, std::string>;
+
+std::vector<Entry> Sorted(std::vector<Entry> entries) {
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// The five sample messages as the list shows them: display names and decoded subjects. The "Q"
+// encoding's underscore stays an underscore, as the program's decoder does on purpose.
+const std::vector<Entry> FiveSamples = {
+    {"Ann Example", "Meeting notes 1"},
+    {"bob@example.net", "Gr\xC3\xBC\xC3\x9F"
+                        "e aus K\xC3\xB6ln 2"},
+    {"Carol Sample", "Caf\xE9_order_no._3"},
+    {"J\xF6rg_M\xFCller", "Re: [team] Weekly report 4"},
+    {"Dave Tester", "Meeting notes 5"},
+};
+
+// A message of the test's own with a "Status:" line, as a local delivery agent leaves it.
+std::string StatusMessage(const std::string& sender, const std::string& status) {
+    return "Received: from relay.example.net by mx.example.org; Tue, 15 Dec 2026 10:00:00 "
+           "+0000\r\nFrom: " +
+           sender + " <" + sender + "@example.org>\r\nSubject: Status " + status +
+           "\r\nStatus: " + status + "\r\n\r\nBody.\r\n";
+}
+
+// Flags as they matter to the mailbox: "\Recent" is the server's note of which session saw a
+// message first, handed out by every session that opens the mailbox, so it is left out.
+std::vector<std::string> LastingFlags(std::vector<std::string> flags) {
+    for (auto& flag : flags) {
+        auto at = flag.find("\\Recent");
+        if (at != std::string::npos) flag.erase(at, 7);
+        while (!flag.empty() && flag.back() == ' ') flag.pop_back();
+        while (!flag.empty() && flag.front() == ' ') flag.erase(0, 1);
+    }
+    return flags;
+}
+
+class Network : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!DovecotInstalled())
+            GTEST_SKIP() << "dovecot is not installed (scripts/setup.sh installs it)";
+        ASSERT_TRUE(server_.Start()) << server_.error() << "\n" << server_.Log();
+    }
+
+    std::vector<std::string> Keys(const Source& source, const std::string& password,
+                                  std::vector<std::string> more = {}) const {
+        std::vector<std::string> keys = {"MessageSource=" + std::to_string(source.messageSource),
+                                         "MailHost=127.0.0.1", "Login=" + server_.user(),
+                                         "Password=" + StoredPassword(password), "NetErrors=TRUE"};
+        for (auto& key : more) keys.push_back(std::move(key));
+        return keys;
+    }
+
+    // One run of the program that polls once, dumps its state after the poll and closes.
+    struct Polled {
+        testing_support::RunResult run;
+        std::string dump;
+    };
+    Polled PollOnce(const Source& source, const std::string& password,
+                    std::vector<std::string> more = {}) {
+        NetProgram program(server_.WinsockPorts());
+        program.Config(Keys(source, password, std::move(more)));
+        Polled polled;
+        polled.run = program.Run({"wait 30", program.DumpTo("polled.json"), "close"});
+        polled.dump = program.Dump("polled.json");
+        return polled;
+    }
+
+    void FirstPollListsEveryMessageAndChangesNothing(const Source& source) {
+        SCOPED_TRACE(source.name);
+        auto flagsBefore = LastingFlags(server_.Flags());
+        ASSERT_EQ(server_.MessageCount(), 5);
+        auto polled = PollOnce(source, server_.password());
+        ASSERT_EQ(polled.run.exitCode, 0) << polled.run.output;
+        EXPECT_EQ(MessageTexts(polled.run), std::vector<std::string>{}) << JournalText(polled.run);
+        EXPECT_EQ(JsonField(polled.dump, "MailPresent"), "true");
+        EXPECT_EQ(JsonField(polled.dump, "count"), "5");
+        EXPECT_EQ(Sorted(Entries(polled.dump)), Sorted(FiveSamples)) << polled.dump;
+
+        auto icons = Icons(polled.run);
+        ASSERT_FALSE(icons.empty());
+        EXPECT_EQ(icons.back(), "MAIL_ICON") << JournalText(polled.run);
+        auto sounds = EventsOf(polled.run, "sound");
+        ASSERT_EQ(sounds.size(), 1u);
+        EXPECT_EQ(JsonField(sounds[0], "file"), "beep");
+
+        EXPECT_EQ(server_.MessageCount(), 5);
+        EXPECT_EQ(LastingFlags(server_.Flags()), flagsBefore);
+    }
+
+    void EmptyMailboxGivesNoMailAndNoSound(const Source& source) {
+        SCOPED_TRACE(source.name);
+        auto polled = PollOnce(source, server_.password());
+        ASSERT_EQ(polled.run.exitCode, 0) << polled.run.output;
+        EXPECT_EQ(MessageTexts(polled.run), std::vector<std::string>{}) << JournalText(polled.run);
+        EXPECT_EQ(JsonField(polled.dump, "MailPresent"), "false");
+        EXPECT_EQ(JsonField(polled.dump, "count"), "0");
+        EXPECT_TRUE(EventsOf(polled.run, "sound").empty());
+        for (const auto& icon : Icons(polled.run)) EXPECT_EQ(icon, "NOMAIL_ICON");
+    }
+
+    // Messages 1 and 2 flagged seen, 3 with a "Status: RO" line, 4 with "Status: O".
+    void AddUnreadCase() {
+        ASSERT_TRUE(server_.AddSampleMails(2));
+        ASSERT_TRUE(server_.AddMessage(StatusMessage("Reader", "RO")));
+        ASSERT_TRUE(server_.AddMessage(StatusMessage("Newcomer", "O")));
+        ASSERT_TRUE(server_.MarkSeen(1));
+        ASSERT_TRUE(server_.MarkSeen(2));
+    }
+
+    void UnreadOnlyListsWhatCountsAsUnread(const Source& source, const std::vector<Entry>& want) {
+        SCOPED_TRACE(source.name);
+        auto polled = PollOnce(source, server_.password(), {"UnreadOnly=TRUE"});
+        ASSERT_EQ(polled.run.exitCode, 0) << polled.run.output;
+        EXPECT_EQ(MessageTexts(polled.run), std::vector<std::string>{}) << JournalText(polled.run);
+        EXPECT_EQ(JsonField(polled.dump, "count"), std::to_string(want.size()));
+        EXPECT_EQ(Sorted(Entries(polled.dump)), Sorted(want)) << polled.dump;
+    }
+
+    peers::DovecotServer server_;
+};
+
+TEST_F(Network, Pop3FirstPollListsEveryMessageAndChangesNothing) {
+    ASSERT_TRUE(server_.AddSampleMails(5));
+    FirstPollListsEveryMessageAndChangesNothing(Pop3);
+}
+
+TEST_F(Network, Pop3EmptyMailboxGivesNoMailAndNoSound) {
+    EmptyMailboxGivesNoMailAndNoSound(Pop3);
+}
+
+// POP3 knows no flags: only a "Status:" line with an "R" marks a message read, so the messages
+// flagged seen through IMAP still count.
+TEST_F(Network, Pop3UnreadOnlyDropsWhatTheStatusLineMarksRead) {
+    AddUnreadCase();
+    UnreadOnlyListsWhatCountsAsUnread(Pop3,
+                                      {FiveSamples[0], FiveSamples[1], {"Newcomer", "Status O"}});
+}
+
+// Dovecot answers the login with a tagged line of about 400 bytes (its capability list), longer
+// than the 80-byte window of the last bytes received: the client must find the tag on it.
+TEST_F(Network, Imap4PollsLikePop3) {
+    ASSERT_TRUE(server_.AddSampleMails(5));
+    FirstPollListsEveryMessageAndChangesNothing(Imap4);
+}
+
+TEST_F(Network, Imap4EmptyMailboxGivesNoMailAndNoSound) {
+    EmptyMailboxGivesNoMailAndNoSound(Imap4);
+}
+
+// IMAP4 drops the messages flagged seen, and the parser drops the one whose "Status:" line says
+// read.
+TEST_F(Network, Imap4UnreadOnlyDropsSeenAndReadMessages) {
+    AddUnreadCase();
+    UnreadOnlyListsWhatCountsAsUnread(Imap4, {{"Newcomer", "Status O"}});
+}
+
+// A message that arrives while the program runs is found by "Poll now!" as new mail: the
+// program runs on the real clock in a thread, and the message is put in once the first poll's
+// state has been dumped.
+TEST_F(Network, Pop3PollNowFindsAMessageThatArrivedMeanwhile) {
+    ASSERT_TRUE(server_.AddSampleMails(1));
+    NetProgram program(server_.WinsockPorts());
+    program.Config(Keys(Pop3, server_.password()));
+    testing_support::RunResult run;
+    std::thread runner([&] {
+        run = program.Run({"wait 2", program.DumpTo("first.json"), "wait 4", "syscommand 1",
+                           "wait 3", program.DumpTo("second.json"), "close"},
+                          true);
+    });
+    std::string first;
+    for (int i = 0; i < 100 && first.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        first = program.Dump("first.json");
+        if (!first.empty() && first.back() != '}') first.clear();
+    }
+    bool added = server_.AddSampleMails(1);
+    runner.join();
+    ASSERT_TRUE(added);
+    ASSERT_FALSE(first.empty()) << "the first dump never came";
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(MessageTexts(run), std::vector<std::string>{}) << JournalText(run);
+    EXPECT_EQ(JsonField(first, "count"), "1");
+    std::string second = program.Dump("second.json");
+    EXPECT_EQ(JsonField(second, "count"), "2");
+    EXPECT_EQ(Sorted(Entries(second)), Sorted({FiveSamples[0], FiveSamples[1]})) << second;
+    // One beep for the first poll's message and one for the newer one.
+    auto sounds = harness_program::Times(run, "sound");
+    ASSERT_EQ(sounds.size(), 2u) << JournalText(run);
+    EXPECT_GE(sounds[1], 6000);
+}
+
+// Polling the same mailbox again finds nothing newer than before: no second beep.
+TEST_F(Network, Pop3SecondPollOfTheSameMailboxIsNoNewMail) {
+    ASSERT_TRUE(server_.AddSampleMails(3));
+    NetProgram program(server_.WinsockPorts());
+    program.Config(Keys(Pop3, server_.password()));
+    auto run =
+        program.Run({"wait 2", "syscommand 1", "wait 5", program.DumpTo("second.json"), "close"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(MessageTexts(run), std::vector<std::string>{}) << JournalText(run);
+    EXPECT_EQ(JsonField(program.Dump("second.json"), "count"), "3");
+    EXPECT_EQ(harness_program::Times(run, "sound"), std::vector<long>{0}) << JournalText(run);
+    // Both polls reached the server (its log is written by a process of its own, a moment later).
+    const std::string login = "pop3-login: Info: Login: user=<postlet>";
+    for (int i = 0; i < 50 && Occurrences(server_.Log(), login) < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(Occurrences(server_.Log(), login), 2) << server_.Log();
+}
+
+// Each source has a server of its own: Dovecot makes every further failed login from the same
+// address wait longer, and the second source's answer would come after the script had closed.
+struct WrongPasswordCase {
+    Source source;
+    const char* message;
+};
+
+void PrintTo(const WrongPasswordCase& c, std::ostream* out) {
+    *out << c.source.name;
+}
+
+class NetworkWrongPassword : public Network,
+                             public ::testing::WithParamInterface<WrongPasswordCase> {};
+
+TEST_P(NetworkWrongPassword, ShowsTheClientsMessageAndKeepsThePasswordOutOfTheJournal) {
+    const auto& c = GetParam();
+    ASSERT_TRUE(server_.AddSampleMails(2));
+    const std::string wrong = "Wrong-pass-42";
+    auto polled = PollOnce(c.source, wrong);
+    ASSERT_EQ(polled.run.exitCode, 0) << polled.run.output;
+    EXPECT_EQ(MessageTexts(polled.run), std::vector<std::string>{c.message})
+        << JournalText(polled.run);
+    EXPECT_EQ(JsonField(polled.dump, "MailPresent"), "false");
+    EXPECT_TRUE(EventsOf(polled.run, "sound").empty());
+    for (const auto& line : polled.run.journal) {
+        EXPECT_EQ(line.find(wrong), std::string::npos) << line;
+        EXPECT_EQ(line.find(StoredPassword(wrong)), std::string::npos) << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, NetworkWrongPassword,
+    ::testing::Values(WrongPasswordCase{Pop3, "Invalid POP3 password or mailbox locked"},
+                      WrongPasswordCase{Imap4, "Invalid IMAP login or passord"}),
+    [](const auto& info) { return std::string(info.param.source.name); });
+
+// A server that behaves as no well-behaved one does, from a script.
+std::string ScriptedPorts(std::uint16_t port) {
+    std::string p = std::to_string(port);
+    return "110=" + p + ",143=" + p;
+}
+
+std::vector<std::string> Bytes(const std::string& text) {
+    std::vector<std::string> pieces;
+    for (char c : text) pieces.emplace_back(1, c);
+    return pieces;
+}
+
+std::vector<std::string> ScriptedKeys(const Source& source) {
+    return {"MessageSource=" + std::to_string(source.messageSource), "MailHost=127.0.0.1",
+            "Login=postlet", "Password=" + StoredPassword("Pl-secret-7"), "NetErrors=TRUE"};
+}
+
+std::string ScriptedHeader(int i) {
+    return "From: Sender " + std::to_string(i) + " <s" + std::to_string(i) +
+           "@example.org>\r\nSubject: Split " + std::to_string(i) + "\r\n";
+}
+
+// Every byte of each header answer arrives in a read of its own, with a pause after it.
+TEST(NetworkScripted, HeaderAnswersSplitAtEveryByteStillGiveTheList) {
+    const auto pause = std::chrono::milliseconds(2);
+    for (const auto& source : {Pop3, Imap4}) {
+        SCOPED_TRACE(source.name);
+        peers::ScriptedPeer peer;
+        if (source.messageSource == Pop3.messageSource) {
+            peer.Send("+OK ready\r\n")
+                .ExpectLine("USER postlet")
+                .Send("+OK\r\n")
+                .ExpectLine("PASS Pl-secret-7")
+                .Send("+OK\r\n")
+                .ExpectLine("STAT")
+                .Send("+OK 2 400\r\n");
+            for (int i = 1; i <= 2; ++i)
+                peer.ExpectLine("TOP " + std::to_string(i) + " 0")
+                    .SendPieces(Bytes("+OK\r\n" + ScriptedHeader(i) + "\r\n.\r\n"), pause);
+            peer.ExpectLine("QUIT").Send("+OK bye\r\n").Close();
+        } else {
+            peer.Send("* OK ready\r\n")
+                .ExpectLine("A0002 LOGIN postlet Pl-secret-7")
+                .Send("A0002 OK Logged in\r\n")
+                .ExpectLine("A0003 EXAMINE INBOX")
+                .Send("* 2 EXISTS\r\n* 0 RECENT\r\nA0003 OK [READ-ONLY] Done\r\n");
+            for (int i = 1; i <= 2; ++i) {
+                std::string header = ScriptedHeader(i) + "\r\n";
+                std::string tag = "A000" + std::to_string(3 + i);
+                // The tagged line comes in two pieces, split inside the status word: the
+                // client acts on the status as soon as it is whole, so a byte-wise rest would
+                // reach a client that has already moved on.
+                auto pieces = Bytes("* " + std::to_string(i) + " FETCH (RFC822.HEADER {" +
+                                    std::to_string(header.size()) + "}\r\n" + header + ")\r\n");
+                pieces.push_back(tag + " O");
+                pieces.push_back("K Fetch completed\r\n");
+                peer.ExpectLine(tag + " FETCH " + std::to_string(i) + " RFC822.HEADER")
+                    .SendPieces(pieces, pause);
+            }
+            peer.ExpectLine("Z9999 LOGOUT").Send("* BYE\r\nZ9999 OK Logout completed\r\n").Close();
+        }
+        auto port = peer.Start();
+        ASSERT_NE(port, 0);
+        NetProgram program(ScriptedPorts(port));
+        program.Config(ScriptedKeys(source));
+        auto run = program.Run({"wait 30", program.DumpTo("polled.json"), "close"});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(peer.WaitDone(std::chrono::milliseconds(5000)));
+        peer.Stop();
+        EXPECT_EQ(peer.Failures(), std::vector<std::string>{}) << peer.Received();
+        EXPECT_EQ(MessageTexts(run), std::vector<std::string>{}) << JournalText(run);
+        std::string dump = program.Dump("polled.json");
+        EXPECT_EQ(JsonField(dump, "count"), "2");
+        EXPECT_EQ(Sorted(Entries(dump)),
+                  (std::vector<Entry>{{"Sender 1", "Split 1"}, {"Sender 2", "Split 2"}}))
+            << dump;
+    }
+}
+
+// With only unread mail counting, the client asks each message's flags first and fetches the
+// header only of a message not flagged seen.
+TEST(NetworkScripted, Imap4UnreadOnlyFetchesHeadersOfUnseenMessagesOnly) {
+    auto fetched = [](int i, const std::string& tag) {
+        std::string header = ScriptedHeader(i) + "\r\n";
+        return "* " + std::to_string(i) + " FETCH (RFC822.HEADER {" +
+               std::to_string(header.size()) + "}\r\n" + header + ")\r\n" + tag +
+               " OK Fetch completed\r\n";
+    };
+    peers::ScriptedPeer peer;
+    peer.Send("* OK ready\r\n")
+        .ExpectLine("A0002 LOGIN postlet Pl-secret-7")
+        .Send("A0002 OK Logged in\r\n")
+        .ExpectLine("A0003 EXAMINE INBOX")
+        .Send("* 3 EXISTS\r\nA0003 OK [READ-ONLY] Done\r\n")
+        .ExpectLine("A0004 FETCH 1 FLAGS")
+        .Send("* 1 FETCH (FLAGS ())\r\nA0004 OK Fetch completed\r\n")
+        .ExpectLine("A0005 FETCH 1 RFC822.HEADER")
+        .Send(fetched(1, "A0005"))
+        .ExpectLine("A0006 FETCH 2 FLAGS")
+        .Send("* 2 FETCH (FLAGS (\\Seen))\r\nA0006 OK Fetch completed\r\n")
+        .ExpectLine("A0007 FETCH 3 FLAGS")
+        .Send("* 3 FETCH (FLAGS (\\Recent))\r\nA0007 OK Fetch completed\r\n")
+        .ExpectLine("A0008 FETCH 3 RFC822.HEADER")
+        .Send(fetched(3, "A0008"))
+        .ExpectLine("Z9999 LOGOUT")
+        .Send("* BYE\r\nZ9999 OK Logout completed\r\n")
+        .Close();
+    auto port = peer.Start();
+    ASSERT_NE(port, 0);
+    NetProgram program(ScriptedPorts(port));
+    auto keys = ScriptedKeys(Imap4);
+    keys.push_back("UnreadOnly=TRUE");
+    program.Config(keys);
+    auto run = program.Run({"wait 30", program.DumpTo("polled.json"), "close"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(peer.WaitDone(std::chrono::milliseconds(5000)));
+    peer.Stop();
+    EXPECT_EQ(peer.Failures(), std::vector<std::string>{}) << peer.Received();
+    EXPECT_EQ(MessageTexts(run), std::vector<std::string>{}) << JournalText(run);
+    std::string dump = program.Dump("polled.json");
+    EXPECT_EQ(JsonField(dump, "count"), "2");
+    EXPECT_EQ(Sorted(Entries(dump)),
+              (std::vector<Entry>{{"Sender 1", "Split 1"}, {"Sender 3", "Split 3"}}))
+        << dump;
+}
+
+// The server accepts the connection and never speaks: the poll ends by the time-out, the
+// closing command is still sent, and the mail state stays as it was.
+TEST(NetworkScripted, GreetingThatNeverComesEndsByTheTimeOut) {
+    struct Case {
+        Source source;
+        const char* closing;
+    };
+    for (const auto& c : {Case{Pop3, "QUIT\r\n"}, Case{Imap4, "Z9999 LOGOUT\r\n"}}) {
+        SCOPED_TRACE(c.source.name);
+        peers::ScriptedPeer peer;
+        peer.Silence(std::chrono::milliseconds(30000));
+        auto port = peer.Start();
+        ASSERT_NE(port, 0);
+        NetProgram program(ScriptedPorts(port));
+        program.Config(ScriptedKeys(c.source));
+        auto run = program.Run({"wait 50", program.DumpTo("polled.json"), "close"});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        peer.Stop();
+        auto boxes = EventsOf(run, "messagebox");
+        ASSERT_EQ(boxes.size(), 1u) << JournalText(run);
+        EXPECT_EQ(JsonField(boxes[0], "text"), "Time out on POP3/IMAP server");
+        // Not before the 32nd one-second tick without activity.
+        EXPECT_GE(harness_program::Time(boxes[0]), 32000);
+        EXPECT_EQ(peer.Received(), c.closing);
+        EXPECT_EQ(JsonField(program.Dump("polled.json"), "MailPresent"), "false");
+    }
+}
+
+} // namespace
