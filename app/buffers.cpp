@@ -15,8 +15,8 @@ enum { ShownBuffer, WorkBuffer, HeaderBlockBuffer, CurrentFilesBuffer, PreviousF
 HGLOBAL GlobalHandles[Count] = {};
 
 const DWORD GlobalSizes[Count] = {
-    HEADER_CAPACITY * sizeof(HeaderEntry), HEADER_CAPACITY * sizeof(HeaderEntry),
-    HEADER_BLOCK_SIZE, SEEN_CAPACITY * sizeof(SeenFile), SEEN_CAPACITY * sizeof(SeenFile)};
+    HEADER_CAPACITY * sizeof(HeaderEntry), HEADER_CAPACITY * sizeof(HeaderEntry), HEADER_BLOCK_SIZE,
+    SEEN_CAPACITY * sizeof(SeenFile), SEEN_CAPACITY * sizeof(SeenFile)};
 
 void ForgetPointers() {
     HeaderList.shown = nullptr;

@@ -27,10 +27,10 @@ extern HEADERLIST HeaderList;
 
 // Prepares the work record at `position` (the ring position of the message: the number of
 // messages kept before it, mod HEADER_CAPACITY) with "<no from>" and "<no subject>" and soundIndex
-// -2 (no sound until SetFrom decides). A message is dropped by preparing the next one at the same position, or by
-// leaving it out of FinishPoll's count; it then leaves no trace, also when the poll keeps more
-// than HEADER_CAPACITY messages. A source that can drop messages prepares its records here
-// rather than writing into `work` itself, which would overwrite a kept message.
+// -2 (no sound until SetFrom decides). A message is dropped by preparing the next one at the same
+// position, or by leaving it out of FinishPoll's count; it then leaves no trace, also when the poll
+// keeps more than HEADER_CAPACITY messages. A source that can drop messages prepares its records
+// here rather than writing into `work` itself, which would overwrite a kept message.
 HeaderEntry* NewEntry(int position, int16_t ordinal, DWORD sortKey);
 // `line` is a whole "From:" or "Subject:" line, continuations joined; it is changed in place.
 // Under the WAVBase sound option SetFrom also sets soundIndex: -2 when not `isNew`, else the

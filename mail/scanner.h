@@ -14,7 +14,7 @@ struct SeenFile {
 extern SeenFile* currentFiles;  // SEEN_CAPACITY records
 extern SeenFile* previousFiles; // SEEN_CAPACITY records, sorted by name with lstrcmp
 extern int16_t previousCount;
-extern DWORD newestStamp;       // DOS date << 16 | DOS time
+extern DWORD newestStamp; // DOS date << 16 | DOS time
 
 DWORD MailFilesTotalSize();
 int ScanMailFiles();

@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstring>
 
-
 namespace {
 
 const int PathValueMax = 127;

@@ -68,6 +68,8 @@ void PopScriptAction() {
     if (!actions.empty()) actions.pop_front();
 }
 
-bool ScriptFinished() { return State().actions.empty(); }
+bool ScriptFinished() {
+    return State().actions.empty();
+}
 
 } // namespace win16::harness

@@ -15,10 +15,10 @@ struct ScriptAction {
     int line = 0;         // line number in the script file, for error messages
 };
 
-void LoadScript();                        // reads POSTLET_SCRIPT (no-op when unset)
+void LoadScript();                         // reads POSTLET_SCRIPT (no-op when unset)
 void AddScriptLine(std::string_view text); // appends one action (tests inside the process)
 void ClearScript();
-const ScriptAction* PeekScriptAction();   // the next action, or null when none is left
+const ScriptAction* PeekScriptAction(); // the next action, or null when none is left
 void PopScriptAction();
 bool ScriptFinished();
 

@@ -47,9 +47,9 @@ typedef intptr_t(FAR PASCAL* FARPROC)();
 #define FALSE 0
 #endif
 
-#define LOWORD(l) ((WORD)((DWORD)(l) & 0xFFFF))
+#define LOWORD(l) ((WORD)((DWORD)(l)&0xFFFF))
 #define HIWORD(l) ((WORD)(((DWORD)(l) >> 16) & 0xFFFF))
-#define LOBYTE(w) ((BYTE)((w) & 0xFF))
+#define LOBYTE(w) ((BYTE)((w)&0xFF))
 #define HIBYTE(w) ((BYTE)(((WORD)(w) >> 8) & 0xFF))
 #define MAKELONG(lo, hi) ((LONG)(((WORD)(lo)) | (((DWORD)((WORD)(hi))) << 16)))
 #define MAKELPARAM(lo, hi) ((LPARAM)MAKELONG(lo, hi))
@@ -65,7 +65,8 @@ void FAR* WINAPI ResolveFarPointer(LPARAM value);
 #define POINTER_LPARAM(p) MakeFarPointer(p)
 #define LPARAM_POINTER(T, l) (static_cast<T FAR*>(ResolveFarPointer(l)))
 
-// ---- KERNEL: system information ------------------------------------------------------------------
+// ---- KERNEL: system information
+// ------------------------------------------------------------------
 
 #define WF_PMODE 0x0001
 #define WF_CPU286 0x0002
@@ -87,7 +88,8 @@ UINT WINAPI SetErrorMode(UINT mode);
 DWORD WINAPI GetTickCount(void);
 LPSTR WINAPI GetDOSEnvironment(void);
 
-// ---- KERNEL: memory ------------------------------------------------------------------------------
+// ---- KERNEL: memory
+// ------------------------------------------------------------------------------
 
 #define GMEM_FIXED 0x0000
 #define GMEM_MOVEABLE 0x0002
@@ -113,7 +115,8 @@ void NEAR* WINAPI LocalLock(HLOCAL mem);
 BOOL WINAPI LocalUnlock(HLOCAL mem);
 HLOCAL WINAPI LocalFree(HLOCAL mem);
 
-// ---- KERNEL: modules and libraries ---------------------------------------------------------------
+// ---- KERNEL: modules and libraries
+// ---------------------------------------------------------------
 
 int WINAPI GetModuleFileName(HINSTANCE instance, LPSTR buffer, int size);
 UINT WINAPI GetWindowsDirectory(LPSTR buffer, UINT size);
@@ -126,7 +129,8 @@ void WINAPI FreeLibrary(HINSTANCE library);
 FARPROC WINAPI GetProcAddress(HINSTANCE library, LPCSTR name);
 #define MAKEINTRESOURCE(i) ((LPCSTR)((uintptr_t)((WORD)(i))))
 
-// ---- KERNEL: strings -----------------------------------------------------------------------------
+// ---- KERNEL: strings
+// -----------------------------------------------------------------------------
 
 int WINAPI lstrcmp(LPCSTR a, LPCSTR b);
 int WINAPI lstrcmpi(LPCSTR a, LPCSTR b);
@@ -137,20 +141,23 @@ LPSTR WINAPI lstrcat(LPSTR dest, LPCSTR src);
 LPSTR WINAPI AnsiUpper(LPSTR s);
 LPSTR WINAPI AnsiLower(LPSTR s);
 
-// ---- KERNEL: private profiles --------------------------------------------------------------------
+// ---- KERNEL: private profiles
+// --------------------------------------------------------------------
 
 int WINAPI GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
                                    int size, LPCSTR file);
 UINT WINAPI GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR file);
 BOOL WINAPI WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
 
-// ---- KERNEL: temporary files ---------------------------------------------------------------------
+// ---- KERNEL: temporary files
+// ---------------------------------------------------------------------
 
 #define TF_FORCEDRIVE ((BYTE)0x80)
 int WINAPI GetTempFileName(BYTE drive, LPCSTR prefix, UINT unique, LPSTR tempFile);
 
-// ---- Geometry ------------------------------------------------------------------------------------
-// Coordinates are 16-bit, as on Win16, so that records keep their Win16 sizes.
+// ---- Geometry
+// ------------------------------------------------------------------------------------ Coordinates
+// are 16-bit, as on Win16, so that records keep their Win16 sizes.
 
 struct POINT {
     int16_t x, y;
@@ -167,12 +174,12 @@ struct RECT {
 typedef RECT* LPRECT;
 typedef const RECT* LPCRECT;
 
-
 #include "win16/gdi.h"
-#include "win16/user.h"
-#include "win16/shell.h"
 #include "win16/mmsystem.h"
+#include "win16/shell.h"
+#include "win16/user.h"
 
-// ---- The program's entry point, called by the platform's start-up code ---------------------------
+// ---- The program's entry point, called by the platform's start-up code
+// ---------------------------
 
 int PASCAL WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);

@@ -45,8 +45,8 @@ TEST(Startup, BadConfigurationNamesEndTheProgramWithTheirMessage) {
             start = end + 1;
         }
         // C: is the temporary folder and the current drive, so that the names are predictable.
-        auto run =
-            testing_support::Run(POSTLET_EXE, args, {{"POSTLET_DRIVES", "C=" + dir.path().string()}}, dir.path());
+        auto run = testing_support::Run(
+            POSTLET_EXE, args, {{"POSTLET_DRIVES", "C=" + dir.path().string()}}, dir.path());
         std::string expected = c.message;
         auto boxes = Events(run, "messagebox");
         ASSERT_EQ(boxes.size(), 1u) << run.output;

@@ -63,7 +63,8 @@ void WINAPI FreeProcInstance(WNDENUMPROCFN proc);
 int WINAPI MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 void WINAPI MessageBeep(UINT type);
 
-// ---- Messages ------------------------------------------------------------------------------------
+// ---- Messages
+// ------------------------------------------------------------------------------------
 
 struct MSG {
     HWND hwnd;
@@ -235,7 +236,8 @@ DWORD WINAPI GetMessagePos(void);
 LONG WINAPI GetMessageTime(void);
 BOOL WINAPI InSendMessage(void);
 
-// ---- Window classes and windows ------------------------------------------------------------------
+// ---- Window classes and windows
+// ------------------------------------------------------------------
 
 #define CS_VREDRAW 0x0001
 #define CS_HREDRAW 0x0002
@@ -313,9 +315,8 @@ struct CREATESTRUCT {
 BOOL WINAPI RegisterClass(const WNDCLASS FAR* windowClass);
 BOOL WINAPI UnregisterClass(LPCSTR className, HINSTANCE instance);
 BOOL WINAPI GetClassInfo(HINSTANCE instance, LPCSTR className, WNDCLASS FAR* windowClass);
-HWND WINAPI CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                         int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                         void FAR* param);
+HWND WINAPI CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                         int height, HWND parent, HMENU menu, HINSTANCE instance, void FAR* param);
 HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
                            int y, int width, int height, HWND parent, HMENU menu,
                            HINSTANCE instance, void FAR* param);
@@ -366,7 +367,8 @@ void WINAPI SetWindowText(HWND window, LPCSTR text);
 int WINAPI GetWindowText(HWND window, LPSTR buffer, int size);
 int WINAPI GetWindowTextLength(HWND window);
 
-// ---- Placement, size and state -------------------------------------------------------------------
+// ---- Placement, size and state
+// -------------------------------------------------------------------
 
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
@@ -453,7 +455,8 @@ BOOL WINAPI EnumTaskWindows(HTASK task, WNDENUMPROCFN proc, LPARAM param);
 HTASK WINAPI GetWindowTask(HWND window);
 HTASK WINAPI GetCurrentTask(void);
 
-// ---- Activation, focus, capture, input -----------------------------------------------------------
+// ---- Activation, focus, capture, input
+// -----------------------------------------------------------
 
 HWND WINAPI SetActiveWindow(HWND window);
 HWND WINAPI GetActiveWindow(void);
@@ -506,7 +509,8 @@ int WINAPI GetAsyncKeyState(int key);
 #define VK_F11 0x7A
 #define VK_F12 0x7B
 
-// ---- Painting ------------------------------------------------------------------------------------
+// ---- Painting
+// ------------------------------------------------------------------------------------
 
 struct PAINTSTRUCT {
     HDC hdc;
@@ -540,8 +544,7 @@ void WINAPI ValidateRect(HWND window, const RECT FAR* rect);
 BOOL WINAPI GetUpdateRect(HWND window, RECT FAR* rect, BOOL erase);
 void WINAPI UpdateWindow(HWND window);
 BOOL WINAPI RedrawWindow(HWND window, const RECT FAR* update, HRGN region, UINT flags);
-void WINAPI ScrollWindow(HWND window, int dx, int dy, const RECT FAR* scroll,
-                         const RECT FAR* clip);
+void WINAPI ScrollWindow(HWND window, int dx, int dy, const RECT FAR* scroll, const RECT FAR* clip);
 int WINAPI FillRect(HDC dc, const RECT FAR* rect, HBRUSH brush);
 int WINAPI FrameRect(HDC dc, const RECT FAR* rect, HBRUSH brush);
 BOOL WINAPI DrawIcon(HDC dc, int x, int y, HICON icon);
@@ -583,7 +586,8 @@ int WINAPI DrawText(HDC dc, LPCSTR text, int count, RECT FAR* rect, UINT format)
 #define COLOR_INACTIVECAPTIONTEXT 19
 #define COLOR_BTNHIGHLIGHT 20
 
-// ---- Scroll bars ---------------------------------------------------------------------------------
+// ---- Scroll bars
+// ---------------------------------------------------------------------------------
 
 #define SB_HORZ 0
 #define SB_VERT 1
@@ -612,7 +616,8 @@ void WINAPI SetScrollRange(HWND window, int bar, int minimum, int maximum, BOOL 
 void WINAPI GetScrollRange(HWND window, int bar, int FAR* minimum, int FAR* maximum);
 void WINAPI ShowScrollBar(HWND window, int bar, BOOL show);
 
-// ---- System metrics ------------------------------------------------------------------------------
+// ---- System metrics
+// ------------------------------------------------------------------------------
 
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
@@ -651,12 +656,14 @@ void WINAPI ShowScrollBar(HWND window, int bar, BOOL show);
 int WINAPI GetSystemMetrics(int index);
 UINT WINAPI GetDoubleClickTime(void);
 
-// ---- Timers --------------------------------------------------------------------------------------
+// ---- Timers
+// --------------------------------------------------------------------------------------
 
 UINT WINAPI SetTimer(HWND window, UINT id, UINT elapse, TIMERPROCFN proc);
 BOOL WINAPI KillTimer(HWND window, UINT id);
 
-// ---- Hooks ---------------------------------------------------------------------------------------
+// ---- Hooks
+// ---------------------------------------------------------------------------------------
 
 #define WH_MSGFILTER (-1)
 #define WH_KEYBOARD 2
@@ -670,7 +677,8 @@ HHOOK WINAPI SetWindowsHookEx(int type, HOOKPROCFN proc, HINSTANCE instance, HTA
 BOOL WINAPI UnhookWindowsHookEx(HHOOK hook);
 LRESULT WINAPI CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
 
-// ---- Menus ---------------------------------------------------------------------------------------
+// ---- Menus
+// ---------------------------------------------------------------------------------------
 
 #define MF_INSERT 0x0000
 #define MF_CHANGE 0x0080
@@ -732,7 +740,8 @@ int WINAPI GetMenuString(HMENU menu, UINT item, LPSTR buffer, int size, UINT fla
 BOOL WINAPI TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
                            const RECT FAR* rect);
 
-// ---- Icons, cursors and bitmaps of a module ------------------------------------------------------
+// ---- Icons, cursors and bitmaps of a module
+// ------------------------------------------------------
 
 #define IDI_APPLICATION MAKEINTRESOURCE(32512)
 #define IDI_HAND MAKEINTRESOURCE(32513)
@@ -748,7 +757,8 @@ BOOL WINAPI DestroyIcon(HICON icon);
 HCURSOR WINAPI LoadCursor(HINSTANCE instance, LPCSTR name);
 HBITMAP WINAPI LoadBitmap(HINSTANCE instance, LPCSTR name);
 
-// ---- Dialogs and controls ------------------------------------------------------------------------
+// ---- Dialogs and controls
+// ------------------------------------------------------------------------
 
 #define DS_ABSALIGN 0x01L
 #define DS_SYSMODAL 0x02L
@@ -861,8 +871,8 @@ typedef DRAWITEMSTRUCT FAR* LPDRAWITEMSTRUCT;
 #define DM_SETDEFID (WM_USER + 1)
 
 HWND WINAPI CreateDialog(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROCFN proc);
-HWND WINAPI CreateDialogParam(HINSTANCE instance, LPCSTR templateName, HWND owner,
-                              DLGPROCFN proc, LPARAM param);
+HWND WINAPI CreateDialogParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROCFN proc,
+                              LPARAM param);
 int WINAPI DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROCFN proc);
 int WINAPI DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROCFN proc,
                           LPARAM param);
@@ -873,12 +883,12 @@ HWND WINAPI GetDlgItem(HWND dialog, int id);
 int WINAPI GetDlgCtrlID(HWND control);
 void WINAPI SetDlgItemText(HWND dialog, int id, LPCSTR text);
 int WINAPI GetDlgItemText(HWND dialog, int id, LPSTR buffer, int size);
-LRESULT WINAPI SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam,
-                                  LPARAM lParam);
+LRESULT WINAPI SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 void WINAPI MapDialogRect(HWND dialog, RECT FAR* rect);
 DWORD WINAPI GetDialogBaseUnits(void);
 
-// ---- Help ----------------------------------------------------------------------------------------
+// ---- Help
+// ----------------------------------------------------------------------------------------
 
 #define HELP_CONTEXT 0x0001
 #define HELP_QUIT 0x0002
