@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -541,6 +542,176 @@ TEST(NetworkScripted, GreetingThatNeverComesEndsByTheTimeOut) {
         EXPECT_GE(harness_program::Time(boxes[0]), 32000);
         EXPECT_EQ(peer.Received(), c.closing);
         EXPECT_EQ(JsonField(program.Dump("polled.json"), "MailPresent"), "false");
+    }
+}
+
+// The login dialogue of the POP3 client up to "STAT", answered with `stat`.
+peers::ScriptedPeer& Pop3LoggedIn(peers::ScriptedPeer& peer, const std::string& stat) {
+    return peer.Send("+OK ready\r\n")
+        .ExpectLine("USER postlet")
+        .Send("+OK\r\n")
+        .ExpectLine("PASS Pl-secret-7")
+        .Send("+OK\r\n")
+        .ExpectLine("STAT")
+        .Send(stat);
+}
+
+// A header whose sender and subject come after `filler` bytes of other lines, or before them.
+std::string PaddedHeader(const std::string& sender, const std::string& subject, size_t filler,
+                         bool namesFirst) {
+    std::string names = "From: " + sender + " <x@example.org>\r\nSubject: " + subject + "\r\n";
+    std::string padding;
+    for (int n = 0; padding.size() < filler; ++n)
+        padding += "X-Filler-" + std::to_string(n) + ": " + std::string(60, 'f') + "\r\n";
+    return namesFirst ? names + padding : padding + names;
+}
+
+// One poll of the program against the scripted peer.
+struct ScriptedPoll {
+    testing_support::RunResult run;
+    std::string dump;
+};
+ScriptedPoll PollScripted(peers::ScriptedPeer& peer, std::vector<std::string> keys) {
+    ScriptedPoll poll;
+    auto port = peer.Start();
+    EXPECT_NE(port, 0);
+    if (port == 0) return poll;
+    NetProgram program(ScriptedPorts(port));
+    program.Config(keys);
+    poll.run = program.Run({"wait 30", program.DumpTo("polled.json"), "close"});
+    EXPECT_TRUE(peer.WaitDone(std::chrono::milliseconds(5000))) << peer.Received();
+    peer.Stop();
+    EXPECT_EQ(peer.Failures(), std::vector<std::string>{}) << peer.Received();
+    poll.dump = program.Dump("polled.json");
+    return poll;
+}
+
+// A header of about 10 000 bytes arrives in several reads: the block grows twice and still holds
+// the sender and subject at its end, and the next message is collected as usual.
+TEST(NetworkScripted, Pop3HeaderOfTenThousandBytesStillGivesSenderAndSubject) {
+    std::string big = PaddedHeader("Long Sender", "Long header", 10000, false);
+    ASSERT_GT(big.size(), 8192u);
+    peers::ScriptedPeer peer;
+    Pop3LoggedIn(peer, "+OK 2 12000\r\n")
+        .ExpectLine("TOP 1 0")
+        .Send("+OK\r\n" + big + "\r\n.\r\n")
+        .ExpectLine("TOP 2 0")
+        .Send("+OK\r\n" + ScriptedHeader(2) + "\r\n.\r\n")
+        .ExpectLine("QUIT")
+        .Send("+OK bye\r\n")
+        .Close();
+    auto poll = PollScripted(peer, ScriptedKeys(Pop3));
+    ASSERT_EQ(poll.run.exitCode, 0) << poll.run.output;
+    EXPECT_EQ(MessageTexts(poll.run), std::vector<std::string>{}) << JournalText(poll.run);
+    EXPECT_EQ(JsonField(poll.dump, "count"), "2");
+    EXPECT_EQ(Sorted(Entries(poll.dump)),
+              (std::vector<Entry>{{"Long Sender", "Long header"}, {"Sender 2", "Split 2"}}))
+        << poll.dump;
+}
+
+// The block stops growing at 64 KB: a longer header keeps its first 64 KB and the rest of it is
+// dropped, so names at its start are found and names beyond the cut are not. The answer's end is
+// still recognised, and the next message is collected as usual.
+TEST(NetworkScripted, Pop3HeaderBeyondSixtyFourKilobytesKeepsOnlyItsStart) {
+    peers::ScriptedPeer peer;
+    Pop3LoggedIn(peer, "+OK 3 150000\r\n")
+        .ExpectLine("TOP 1 0")
+        .Send("+OK\r\n" + PaddedHeader("Early Sender", "Early names", 70000, true) + "\r\n.\r\n")
+        .ExpectLine("TOP 2 0")
+        .Send("+OK\r\n" + PaddedHeader("Late Sender", "Late names", 70000, false) + "\r\n.\r\n")
+        .ExpectLine("TOP 3 0")
+        .Send("+OK\r\n" + ScriptedHeader(3) + "\r\n.\r\n")
+        .ExpectLine("QUIT")
+        .Send("+OK bye\r\n")
+        .Close();
+    auto poll = PollScripted(peer, ScriptedKeys(Pop3));
+    ASSERT_EQ(poll.run.exitCode, 0) << poll.run.output;
+    EXPECT_EQ(MessageTexts(poll.run), std::vector<std::string>{}) << JournalText(poll.run);
+    EXPECT_EQ(JsonField(poll.dump, "count"), "3");
+    EXPECT_EQ(Sorted(Entries(poll.dump)), Sorted({{"Early Sender", "Early names"},
+                                                  {"<no from>", "<no subject>"},
+                                                  {"Sender 3", "Split 3"}}))
+        << poll.dump;
+}
+
+// "+OK x y" is a positive answer whose count has no digits: the mailbox is taken as empty, the
+// client quits at once, and the poll reports no mail without a message.
+TEST(NetworkScripted, Pop3StatAnswerWithoutACountIsAnEmptyMailbox) {
+    peers::ScriptedPeer peer;
+    Pop3LoggedIn(peer, "+OK x y\r\n").ExpectLine("QUIT").Send("+OK bye\r\n").Close();
+    auto poll = PollScripted(peer, ScriptedKeys(Pop3));
+    ASSERT_EQ(poll.run.exitCode, 0) << poll.run.output;
+    EXPECT_EQ(MessageTexts(poll.run), std::vector<std::string>{}) << JournalText(poll.run);
+    EXPECT_EQ(peer.Lines(),
+              (std::vector<std::string>{"USER postlet", "PASS Pl-secret-7", "STAT", "QUIT"}));
+    EXPECT_EQ(JsonField(poll.dump, "MailPresent"), "false");
+    EXPECT_EQ(JsonField(poll.dump, "count"), "0");
+    EXPECT_TRUE(EventsOf(poll.run, "sound").empty());
+}
+
+// The server closes the connection in order part-way through the dialogue: the poll ends with no
+// result and no message, wherever the close comes.
+TEST(NetworkScripted, Pop3CloseInTheMiddleOfTheDialogueEndsThePollSilently) {
+    struct Case {
+        const char* name;
+        std::function<void(peers::ScriptedPeer&)> script;
+    };
+    std::vector<Case> cases = {
+        {"after PASS",
+         [](peers::ScriptedPeer& peer) {
+             peer.Send("+OK ready\r\n")
+                 .ExpectLine("USER postlet")
+                 .Send("+OK\r\n")
+                 .ExpectLine("PASS Pl-secret-7")
+                 .Close();
+         }},
+        {"inside a TOP answer",
+         [](peers::ScriptedPeer& peer) {
+             Pop3LoggedIn(peer, "+OK 2 400\r\n")
+                 .ExpectLine("TOP 1 0")
+                 .Send("+OK\r\n" + ScriptedHeader(1))
+                 .Close();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        peers::ScriptedPeer peer;
+        c.script(peer);
+        auto poll = PollScripted(peer, ScriptedKeys(Pop3));
+        ASSERT_EQ(poll.run.exitCode, 0) << poll.run.output;
+        EXPECT_EQ(MessageTexts(poll.run), std::vector<std::string>{}) << JournalText(poll.run);
+        EXPECT_EQ(JsonField(poll.dump, "MailPresent"), "false");
+        EXPECT_EQ(JsonField(poll.dump, "count"), "0");
+        EXPECT_TRUE(EventsOf(poll.run, "sound").empty());
+    }
+}
+
+// A reset part-way through a "TOP" answer ends the poll with no result. The reset arrives as a
+// close event with an error, whose handling first sends the closing command: that send fails on
+// the reset connection, so two errors are shown, the write's first. Neither is shown while
+// network errors are to be kept quiet.
+TEST(NetworkScripted, Pop3ResetInsideATopAnswerEndsThePoll) {
+    for (bool netErrors : {true, false}) {
+        SCOPED_TRACE(netErrors ? "NetErrors on" : "NetErrors off");
+        peers::ScriptedPeer peer;
+        Pop3LoggedIn(peer, "+OK 2 400\r\n")
+            .ExpectLine("TOP 1 0")
+            .Send("+OK\r\n" + ScriptedHeader(1))
+            .Silence(std::chrono::milliseconds(300))
+            .Reset();
+        auto keys = ScriptedKeys(Pop3);
+        if (!netErrors) keys.back() = "NetErrors=FALSE";
+        auto poll = PollScripted(peer, keys);
+        ASSERT_EQ(poll.run.exitCode, 0) << poll.run.output;
+        auto texts = MessageTexts(poll.run);
+        if (netErrors)
+            EXPECT_EQ(texts, (std::vector<std::string>{"Socket write error", "WinSock error"}))
+                << JournalText(poll.run);
+        else
+            EXPECT_EQ(texts, std::vector<std::string>{}) << JournalText(poll.run);
+        EXPECT_EQ(JsonField(poll.dump, "MailPresent"), "false");
+        EXPECT_EQ(JsonField(poll.dump, "count"), "0");
+        EXPECT_TRUE(EventsOf(poll.run, "sound").empty());
     }
 }
 
