@@ -1,0 +1,220 @@
+// The driver of the network clients' fuzz targets: over a stand-in WinSock, the poll is started
+// and connected on a main window as the program's own, and each read event hands the client the
+// next piece of the server's bytes, as the transport's read does. The first byte chooses the
+// unread filter, the second how many read lengths follow, those bytes give the length of each
+// read in turn (0 for a full socket buffer), and the rest is what the server sends. The bytes
+// past what a read received are poisoned, so that a look past them is reported.
+#pragma once
+
+#include <windows.h>
+
+#include <win16/resource.h>
+
+#include "app/buffers.h"
+#include "app/mailstate.h"
+#include "app/mainwindow.h"
+#include "app/pollstate.h"
+#include "app/pollwait.h"
+#include "app/settings.h"
+#include "app/winmain.h"
+#include "dos/dos_namespace.h"
+#include "gdi/display.h"
+#include "harness/clock.h"
+#include "kernel/kernel_internal.h"
+#include "mail/headerlist.h"
+#include "net/headerbuffer.h"
+#include "net/imap4.h"
+#include "net/pop3.h"
+#include "net/transport.h"
+
+#include <sanitizer/asan_interface.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The server's bytes of the run, and how much of them each read hands out.
+struct Feed {
+    const uint8_t* bytes = nullptr;
+    size_t left = 0;
+    int next = 0; // bytes the coming read hands out
+} Server;
+
+void UnpoisonSocketBuffer() {
+    ASAN_UNPOISON_MEMORY_REGION(SocketBuffer, SOCKET_BUFFER_SIZE);
+}
+
+int PASCAL Startup(WORD, LPWSADATA data) {
+    data->wVersion = 0x0101;
+    return 0;
+}
+int PASCAL Succeed() {
+    return 0;
+}
+int PASCAL AsyncSelect(SOCKET, HWND, UINT, LONG) {
+    return 0;
+}
+HANDLE PASCAL AsyncGetHostByName(HWND, UINT, const char*, char*, int) {
+    return 7;
+}
+int PASCAL CancelAsyncRequest(HANDLE) {
+    return 0;
+}
+int LastError = 0;
+int PASCAL GetLastError() {
+    return LastError;
+}
+int PASCAL SetSockOpt(SOCKET, int, int, const char*, int) {
+    return 0;
+}
+SOCKET PASCAL Socket(int, int, int) {
+    return 3;
+}
+int PASCAL CloseSocket(SOCKET) {
+    return 0;
+}
+int PASCAL Send(SOCKET, const char*, int length, int) {
+    return length;
+}
+int PASCAL Recv(SOCKET, char* buffer, int length, int) {
+    if (Server.left == 0 || Server.next <= 0) {
+        LastError = WSAEWOULDBLOCK;
+        return SOCKET_ERROR;
+    }
+    int count = std::min({length, Server.next, static_cast<int>(Server.left)});
+    ASAN_UNPOISON_MEMORY_REGION(buffer, static_cast<size_t>(length));
+    std::memcpy(buffer, Server.bytes, static_cast<size_t>(count));
+    ASAN_POISON_MEMORY_REGION(buffer + count, static_cast<size_t>(length - count));
+    Server.bytes += count;
+    Server.left -= static_cast<size_t>(count);
+    Server.next = 0;
+    return count;
+}
+int PASCAL Connect(SOCKET, const sockaddr*, int) {
+    LastError = WSAEWOULDBLOCK;
+    return SOCKET_ERROR;
+}
+u_short PASCAL Htons(u_short value) {
+    return static_cast<u_short>((value << 8) | (value >> 8));
+}
+DWORD PASCAL InetAddr(const char*) {
+    return 0x0100007F;
+}
+
+void BindFakeWinSock() {
+    WinSockBound = 1;
+    lpfnWSAStartup = Startup;
+    lpfnWSACleanup = Succeed;
+    lpfnWSAAsyncSelect = AsyncSelect;
+    lpfnWSAAsyncGetHostByName = AsyncGetHostByName;
+    lpfnWSACancelBlockingCall = Succeed;
+    lpfnWSACancelAsyncRequest = CancelAsyncRequest;
+    lpfnWSAGetLastError = GetLastError;
+    lpfnSetSockOpt = SetSockOpt;
+    lpfnSocket = Socket;
+    lpfnCloseSocket = CloseSocket;
+    lpfnSend = Send;
+    lpfnRecv = Recv;
+    lpfnConnect = Connect;
+    lpfnHtons = Htons;
+    lpfnInetAddr = InetAddr;
+}
+
+// What the poll left queued for the main window (the address announcement among it).
+void DrainQueue() {
+    MSG msg{};
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+}
+
+} // namespace
+
+// Drawing an error box loads fontconfig's configuration once, and fontconfig keeps it where the
+// leak checker cannot see it.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setenv("POSTLET_DISPLAY", "headless", 1);
+    win16::harness::InitClock();
+    win16::dos::InitDrives();
+    win16::dos::InitEnvironment();
+    win16::gdi::InitDisplay();
+    if (AllocateBuffers() != BuffersReady) std::abort();
+    ProgramInstance = win16::kernel::ProgramInstance();
+    RegisterResources(ProgramInstance, ProgramResources);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hInstance = ProgramInstance;
+    wc.lpszClassName = "PostletFuzzMain";
+    RegisterClass(&wc);
+    MainWindow =
+        CreateWindow("PostletFuzzMain", "Postlet", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL,
+                     100, 100, 300, 200, 0, 0, ProgramInstance, nullptr);
+    if (MainWindow == 0) std::abort();
+    SystemMenu = GetSystemMenu(MainWindow, FALSE);
+    AppendMenu(SystemMenu, MF_STRING, CmdPollNow, "&Poll now!");
+    AppendMenu(SystemMenu, MF_STRING | MF_GRAYED, CmdClear, "C&lear");
+    PollWaitThunk = POLLWAITDLGPROC;
+    return 0;
+}
+
+// One run of the client of `source` over the input.
+inline int FuzzNetClient(const uint8_t* data, size_t size, BYTE source) {
+    if (size < 3) return 0;
+    BYTE options = data[0];
+    size_t lengthCount = static_cast<size_t>(data[1] % 32) + 1;
+    if (size < 2 + lengthCount) return 0;
+    const uint8_t* lengths = data + 2;
+    Server.bytes = data + 2 + lengthCount;
+    Server.left = size - 2 - lengthCount;
+    Server.next = 0;
+
+    Settings = SETTINGS{};
+    Settings.PollInterval = 5;
+    Settings.SoundOption = SoundBeep;
+    Settings.MessageSource = source;
+    Settings.UnreadOnly = (options & 1) ? 1 : 0;
+    Settings.NetErrors = 1;
+    lstrcpy(Settings.LoginExpanded, "ann");
+    lstrcpy(Settings.Password, "secret word");
+    lstrcpy(Settings.MailHostExpanded, "127.0.0.1");
+    lstrcpy(Settings.IMAPMailBoxExpanded, "INBOX");
+    ScanBusy = NetBusy = PollInProgress = DialogOpen = 0;
+    DeferredRequest = RequestNone;
+    MailPresent = 0;
+    HeaderList.count = 0;
+    HeaderList.total = 0;
+    HeaderList.layoutChanged = 0;
+    ResetHeaderBlock();
+    Pop3Client = POP3CLIENT{};
+    ImapClient = IMAPCLIENT{};
+    NetPoll.hostAddress = 0;
+    NetPoll.socket = INVALID_SOCKET;
+    BindFakeWinSock();
+
+    StartNetPoll();
+    if (NetBusy != 1) std::abort();
+    OnAddressReady();
+    OnSocketEvent(FD_CONNECT, 0);
+    if (NetPoll.connected != 1) std::abort();
+    for (size_t read = 0; NetBusy && Server.left > 0; ++read) {
+        BYTE length = lengths[read % lengthCount];
+        Server.next = length == 0 ? SOCKET_BUFFER_SIZE : length;
+        OnSocketEvent(FD_READ, 0);
+        if (NetPoll.received > SOCKET_BUFFER_SIZE) std::abort();
+    }
+    if (HeaderList.count < 0 || HeaderList.count > HEADER_CAPACITY) std::abort();
+
+    if (NetBusy) AbortNetPoll();
+    if (NetBusy) std::abort();
+    UnpoisonSocketBuffer();
+    ReleaseHeaderBlock();
+    ResetMailState();
+    DrainQueue();
+    return 0;
+}
