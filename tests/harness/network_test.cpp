@@ -413,6 +413,26 @@ std::string ScriptedHeader(int i) {
            "@example.org>\r\nSubject: Split " + std::to_string(i) + "\r\n";
 }
 
+// One poll of the program against the scripted peer.
+struct ScriptedPoll {
+    testing_support::RunResult run;
+    std::string dump;
+};
+ScriptedPoll PollScripted(peers::ScriptedPeer& peer, std::vector<std::string> keys) {
+    ScriptedPoll poll;
+    auto port = peer.Start();
+    EXPECT_NE(port, 0);
+    if (port == 0) return poll;
+    NetProgram program(ScriptedPorts(port));
+    program.Config(keys);
+    poll.run = program.Run({"wait 30", program.DumpTo("polled.json"), "close"});
+    EXPECT_TRUE(peer.WaitDone(std::chrono::milliseconds(5000))) << peer.Received();
+    peer.Stop();
+    EXPECT_EQ(peer.Failures(), std::vector<std::string>{}) << peer.Received();
+    poll.dump = program.Dump("polled.json");
+    return poll;
+}
+
 // Every byte of each header answer arrives in a read of its own, with a pause after it.
 TEST(NetworkScripted, HeaderAnswersSplitAtEveryByteStillGiveTheList) {
     const auto pause = std::chrono::milliseconds(2);
@@ -452,21 +472,13 @@ TEST(NetworkScripted, HeaderAnswersSplitAtEveryByteStillGiveTheList) {
             }
             peer.ExpectLine("Z9999 LOGOUT").Send("* BYE\r\nZ9999 OK Logout completed\r\n").Close();
         }
-        auto port = peer.Start();
-        ASSERT_NE(port, 0);
-        NetProgram program(ScriptedPorts(port));
-        program.Config(ScriptedKeys(source));
-        auto run = program.Run({"wait 30", program.DumpTo("polled.json"), "close"});
-        ASSERT_EQ(run.exitCode, 0) << run.output;
-        EXPECT_TRUE(peer.WaitDone(std::chrono::milliseconds(5000)));
-        peer.Stop();
-        EXPECT_EQ(peer.Failures(), std::vector<std::string>{}) << peer.Received();
-        EXPECT_EQ(MessageTexts(run), std::vector<std::string>{}) << JournalText(run);
-        std::string dump = program.Dump("polled.json");
-        EXPECT_EQ(JsonField(dump, "count"), "2");
-        EXPECT_EQ(Sorted(Entries(dump)),
+        auto poll = PollScripted(peer, ScriptedKeys(source));
+        ASSERT_EQ(poll.run.exitCode, 0) << poll.run.output;
+        EXPECT_EQ(MessageTexts(poll.run), std::vector<std::string>{}) << JournalText(poll.run);
+        EXPECT_EQ(JsonField(poll.dump, "count"), "2");
+        EXPECT_EQ(Sorted(Entries(poll.dump)),
                   (std::vector<Entry>{{"Sender 1", "Split 1"}, {"Sender 2", "Split 2"}}))
-            << dump;
+            << poll.dump;
     }
 }
 
@@ -498,23 +510,15 @@ TEST(NetworkScripted, Imap4UnreadOnlyFetchesHeadersOfUnseenMessagesOnly) {
         .ExpectLine("Z9999 LOGOUT")
         .Send("* BYE\r\nZ9999 OK Logout completed\r\n")
         .Close();
-    auto port = peer.Start();
-    ASSERT_NE(port, 0);
-    NetProgram program(ScriptedPorts(port));
     auto keys = ScriptedKeys(Imap4);
     keys.push_back("UnreadOnly=TRUE");
-    program.Config(keys);
-    auto run = program.Run({"wait 30", program.DumpTo("polled.json"), "close"});
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(peer.WaitDone(std::chrono::milliseconds(5000)));
-    peer.Stop();
-    EXPECT_EQ(peer.Failures(), std::vector<std::string>{}) << peer.Received();
-    EXPECT_EQ(MessageTexts(run), std::vector<std::string>{}) << JournalText(run);
-    std::string dump = program.Dump("polled.json");
-    EXPECT_EQ(JsonField(dump, "count"), "2");
-    EXPECT_EQ(Sorted(Entries(dump)),
+    auto poll = PollScripted(peer, keys);
+    ASSERT_EQ(poll.run.exitCode, 0) << poll.run.output;
+    EXPECT_EQ(MessageTexts(poll.run), std::vector<std::string>{}) << JournalText(poll.run);
+    EXPECT_EQ(JsonField(poll.dump, "count"), "2");
+    EXPECT_EQ(Sorted(Entries(poll.dump)),
               (std::vector<Entry>{{"Sender 1", "Split 1"}, {"Sender 3", "Split 3"}}))
-        << dump;
+        << poll.dump;
 }
 
 // The server accepts the connection and never speaks: the poll ends by the time-out, the
@@ -564,26 +568,6 @@ std::string PaddedHeader(const std::string& sender, const std::string& subject, 
     for (int n = 0; padding.size() < filler; ++n)
         padding += "X-Filler-" + std::to_string(n) + ": " + std::string(60, 'f') + "\r\n";
     return namesFirst ? names + padding : padding + names;
-}
-
-// One poll of the program against the scripted peer.
-struct ScriptedPoll {
-    testing_support::RunResult run;
-    std::string dump;
-};
-ScriptedPoll PollScripted(peers::ScriptedPeer& peer, std::vector<std::string> keys) {
-    ScriptedPoll poll;
-    auto port = peer.Start();
-    EXPECT_NE(port, 0);
-    if (port == 0) return poll;
-    NetProgram program(ScriptedPorts(port));
-    program.Config(keys);
-    poll.run = program.Run({"wait 30", program.DumpTo("polled.json"), "close"});
-    EXPECT_TRUE(peer.WaitDone(std::chrono::milliseconds(5000))) << peer.Received();
-    peer.Stop();
-    EXPECT_EQ(peer.Failures(), std::vector<std::string>{}) << peer.Received();
-    poll.dump = program.Dump("polled.json");
-    return poll;
 }
 
 // A header of about 10 000 bytes arrives in several reads: the block grows twice and still holds
