@@ -148,7 +148,10 @@ void PutState() {
     Flag("ScanBusy", ScanBusy, first);
     Number("DeferredRequest", DeferredRequest, first);
     Flag("PollWaitOpen", PollWaitDialog != 0, first);
-    Flag("PollNowEnabled", PollNowEnabled, first);
+    // As the system menu itself shows it.
+    Flag("PollNowEnabled",
+         SystemMenu != 0 && !(GetMenuState(SystemMenu, CmdPollNow, MF_BYCOMMAND) & MF_GRAYED),
+         first);
     Flag("AlarmOn", AlarmOn, first);
     Flag("Minimized", Minimized, first);
     Flag("Maximized", Maximized, first);

@@ -1,6 +1,6 @@
 // The poll and mail state that the poll driver, the notification logic and the sources share, and
 // the two system-menu commands that follow it: "&Poll now!" and the fourth command, Clear or
-// Show. Before the system menu has its commands the state is only recorded.
+// Show. Before the system menu has its commands only DisplayState is recorded.
 #include "app/pollstate.h"
 
 #include "app/winmain.h"
@@ -22,14 +22,11 @@ WORD MailPresent = 0;
 DWORD MailStamp = 0;
 WORD DisplayState = NoMail;
 
-WORD PollNowEnabled = 1;
-
 BOOL PollBusy() {
     return ScanBusy || MapiBusy || VimBusy || NetBusy;
 }
 
 void EnablePollNow(BOOL enable) {
-    PollNowEnabled = enable ? 1 : 0;
     if (SystemMenu != 0)
         EnableMenuItem(SystemMenu, CmdPollNow, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
 }

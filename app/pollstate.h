@@ -37,5 +37,3 @@ void SetNoMailCommand();
 // Puts the display state, with the fourth system-menu command that belongs to it: a grayed Clear
 // for NoMail, an enabled Clear for MailShown, an enabled Show for MailCleared.
 void SetDisplayState(WORD state);
-
-extern WORD PollNowEnabled; // "&Poll now!" is enabled
