@@ -10,14 +10,21 @@
 // An event that happens while the program has not asked for it is kept and posted as soon as a
 // WSAAsyncSelect asks. The event loop watches a socket's descriptor only while one of these
 // messages can come of it, so an unread socket never keeps the loop spinning.
+//
+// Journal: {"event":"socket","action":"connect","address":"a.b.c.d","port":N} for every connect
+// the program issues (the port as the program asked for it, before any test mapping), and
+// {"event":"socket","action":"close"} for every closesocket of a socket that had been connected
+// or was connecting, closed by the program or by WSACleanup.
 #include "winsock/winsock_internal.h"
 
+#include "harness/journal.h"
 #include "user/eventloop.h"
 #include "winsock/port_map.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace win16::winsock {
 namespace {
@@ -132,6 +139,7 @@ void Discard(SOCKET handle) {
     auto& state = State();
     Socket* socket = state.sockets.Get(handle);
     if (socket == nullptr) return;
+    if (socket->connectIssued) harness::Journal("socket", {{"action", "close"}});
     if (socket->waitId != 0) user::UnregisterWaitSource(socket->waitId);
     host::Close(socket->fd);
     state.sockets.Remove(handle);
@@ -184,6 +192,13 @@ int PASCAL ConnectSocket(SOCKET handle, const struct sockaddr* name, int size) {
     if (socket->connecting) return Fail(WSAEALREADY);
     if (socket->connectOwed) return Fail(WSAEINVAL);
     if (to.sin_addr.s_addr == INADDR_ANY || to.sin_port == 0) return Fail(WSAEADDRNOTAVAIL);
+    const auto* octets = reinterpret_cast<const unsigned char*>(&to.sin_addr.s_addr);
+    std::string address = std::to_string(octets[0]) + "." + std::to_string(octets[1]) + "." +
+                          std::to_string(octets[2]) + "." + std::to_string(octets[3]);
+    harness::Journal("socket", {{"action", "connect"},
+                                {"address", std::string_view(address)},
+                                {"port", static_cast<long long>(NetToHostShort(to.sin_port))}});
+    socket->connectIssued = true;
     u_short port = HostToNetShort(MappedPort(NetToHostShort(to.sin_port)));
     int error = host::StartConnect(socket->fd, to.sin_addr.s_addr, port);
     switch (error) {

@@ -27,6 +27,7 @@ struct Socket {
     int waitId = 0; // the event loop's watch, 0 when none
     bool watchRead = false;
     bool watchWrite = false;
+    bool connectIssued = false; // a connect was asked for: its close is journaled
     bool connecting = false;
     bool connected = false;
     bool connectOwed = false; // FD_CONNECT not yet posted

@@ -8,6 +8,7 @@
 
 #include "platform/kernel/scoped_environment.h"
 #include "platform/winsock/loopback_peer.h"
+#include "support/test_support.h"
 
 #include <chrono>
 #include <cstring>
@@ -187,6 +188,7 @@ class WinSockTest : public ::testing::Test {
 };
 
 TEST_F(WinSockTest, ReadsAnnounceDataUntilItIsTakenAndTheCloseAfterIt) {
+    testing_support::JournalRecorder journal;
     LoopbackPeer peer;
     SOCKET s = Open(peer);
     ASSERT_TRUE(peer.Write("+OK hello\r\n"));
@@ -212,6 +214,16 @@ TEST_F(WinSockTest, ReadsAnnounceDataUntilItIsTakenAndTheCloseAfterIt) {
     EXPECT_EQ(ws_.closesocket(s), 0);
     EXPECT_EQ(ws_.closesocket(s), SOCKET_ERROR);
     EXPECT_EQ(ws_.lastError(), WSAENOTSOCK);
+
+    // The journal names the port the program asked for, not the one the mapping chose.
+    std::vector<std::string> sockets;
+    for (const auto& line : journal.lines())
+        if (line.find("\"event\":\"socket\"") != std::string::npos) sockets.push_back(line);
+    ASSERT_EQ(sockets.size(), 2u);
+    EXPECT_EQ(testing_support::JsonField(sockets[0], "action"), "connect");
+    EXPECT_EQ(testing_support::JsonField(sockets[0], "address"), "127.0.0.1");
+    EXPECT_NE(sockets[0].find("\"port\":110"), std::string::npos) << sockets[0];
+    EXPECT_EQ(testing_support::JsonField(sockets[1], "action"), "close");
 }
 
 TEST_F(WinSockTest, DataBeforeTheCloseIsReadFirst) {
