@@ -12,6 +12,7 @@
 #include "net/headerbuffer.h"
 #include "net/transport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -125,8 +126,9 @@ void SendNextOrLogout() {
         SendHeader();
 }
 
-// The number in front of "EXISTS" in this read, kept in 16 bits; FALSE when the read has no
-// "EXISTS".
+// The number in front of "EXISTS" in this read; FALSE when the read has no "EXISTS". The count
+// is 16 bits wide: a larger number stands for the most it can hold, never for what its low bits
+// happen to be.
 BOOL ExistsCount(int16_t* count) {
     int at = FindBytes(SocketBuffer, NetPoll.received, "EXISTS", TRUE);
     if (at < 0) return FALSE;
@@ -135,7 +137,7 @@ BOOL ExistsCount(int16_t* count) {
     while (p > 0 && SocketBuffer[p - 1] >= '0' && SocketBuffer[p - 1] <= '9') --p;
     DWORD value = 0;
     for (int i = p < 0 ? 0 : p; i < at && SocketBuffer[i] >= '0' && SocketBuffer[i] <= '9'; ++i)
-        value = value * 10 + static_cast<DWORD>(SocketBuffer[i] - '0');
+        value = std::min<DWORD>(value * 10 + static_cast<DWORD>(SocketBuffer[i] - '0'), 32767);
     *count = static_cast<int16_t>(value);
     return TRUE;
 }
@@ -167,9 +169,6 @@ void ExamineAnswered(int status) {
     }
     int16_t count = 0;
     BOOL found = ExistsCount(&count);
-    // A count past 15 bits would reach the header list as a negative number of messages; it is
-    // taken as an empty mailbox.
-    if (count < 0) count = 0;
     if (found) ImapClient.messageCount = count;
     if (found && count == 0) {
         ImapLogout();

@@ -11,6 +11,7 @@
 #include "net/headerbuffer.h"
 #include "net/transport.h"
 
+#include <algorithm>
 #include <cstring>
 
 POP3CLIENT Pop3Client = {};
@@ -37,7 +38,9 @@ BOOL Positive() {
 }
 
 // The count of a "+OK n m" answer: the number from the fifth byte on, white space skipped, an
-// optional sign; only the bytes of this read count.
+// optional sign; only the bytes of this read count. The count is 16 bits wide: a larger number
+// stands for the most it can hold, never for what its low bits happen to be, and a negative one
+// for an empty mailbox.
 int16_t StatCount() {
     WORD at = 4;
     WORD end = NetPoll.received;
@@ -50,8 +53,8 @@ int16_t StatCount() {
     }
     DWORD value = 0;
     while (at < end && SocketBuffer[at] >= '0' && SocketBuffer[at] <= '9')
-        value = value * 10 + static_cast<DWORD>(SocketBuffer[at++] - '0');
-    if (negative) value = 0u - value;
+        value = std::min<DWORD>(value * 10 + static_cast<DWORD>(SocketBuffer[at++] - '0'), 32767);
+    if (negative) value = 0;
     return static_cast<int16_t>(value);
 }
 
@@ -181,9 +184,6 @@ void Pop3Step() {
             return;
         }
         Pop3Client.messageCount = StatCount();
-        // A negative count (a sign, or a number past 16 bits) would reach the header list as a
-        // negative number of messages; it is taken as an empty mailbox.
-        if (Pop3Client.messageCount < 0) Pop3Client.messageCount = 0;
         if (Pop3Client.messageCount == 0) {
             Pop3Quit();
             return;

@@ -87,13 +87,30 @@ class NetProgram {
             {"POSTLET_WINSOCK_PORTS", ports_},
             {"POSTLET_SCRIPT", file.string()}};
         if (!realClock) environment["POSTLET_CLOCK"] = "virtual";
-        return testing_support::Run(POSTLET_EXE, {}, environment, dir_.path());
+        return testing_support::Run(executable_, {}, environment, dir_.path());
+    }
+
+    // Runs a copy of the program from a folder of its own that holds the platform library but no
+    // WINSOCK.DLL, so the program cannot find one.
+    bool WithoutWinsockLibrary() {
+        namespace fs = std::filesystem;
+        const fs::path original = POSTLET_EXE;
+        const fs::path bin = dir_.path() / "bin";
+        std::error_code error;
+        fs::create_directories(bin, error);
+        fs::copy_file(original, bin / "postlet", error);
+        if (error) return false;
+        fs::create_symlink(original.parent_path() / "libwin16.so", bin / "libwin16.so", error);
+        if (error) return false;
+        executable_ = (bin / "postlet").string();
+        return true;
     }
 
   private:
     std::string Path(const std::string& name) const { return (dir_.path() / name).string(); }
     std::string ports_;
     testing_support::TempDir dir_;
+    std::string executable_ = POSTLET_EXE;
 };
 
 // The sender and subject of every entry of a dump's header list, in order.
@@ -194,7 +211,16 @@ class Network : public ::testing::Test {
         std::vector<std::string> keys = {"MessageSource=" + std::to_string(source.messageSource),
                                          "MailHost=127.0.0.1", "Login=" + server_.user(),
                                          "Password=" + StoredPassword(password), "NetErrors=TRUE"};
-        for (auto& key : more) keys.push_back(std::move(key));
+        // A key given again replaces the default.
+        for (auto& key : more) {
+            auto name = key.substr(0, key.find('=') + 1);
+            auto same = std::find_if(keys.begin(), keys.end(),
+                                     [&](const std::string& k) { return k.starts_with(name); });
+            if (same != keys.end())
+                *same = std::move(key);
+            else
+                keys.push_back(std::move(key));
+        }
         return keys;
     }
 
@@ -203,12 +229,17 @@ class Network : public ::testing::Test {
         testing_support::RunResult run;
         std::string dump;
     };
+    // `answers` message boxes are answered as they come, before the wait.
     Polled PollOnce(const Source& source, const std::string& password,
-                    std::vector<std::string> more = {}) {
+                    std::vector<std::string> more = {}, int answers = 0) {
         NetProgram program(server_.WinsockPorts());
         program.Config(Keys(source, password, std::move(more)));
         Polled polled;
-        polled.run = program.Run({"wait 30", program.DumpTo("polled.json"), "close"});
+        std::vector<std::string> script(static_cast<size_t>(answers), "answer OK");
+        for (std::string action :
+             {std::string("wait 30"), program.DumpTo("polled.json"), std::string("close")})
+            script.push_back(action);
+        polled.run = program.Run(script);
         polled.dump = program.Dump("polled.json");
         return polled;
     }
@@ -302,6 +333,31 @@ TEST_F(Network, Imap4UnreadOnlyDropsSeenAndReadMessages) {
     UnreadOnlyListsWhatCountsAsUnread(Imap4, {{"Newcomer", "Status O"}});
 }
 
+// With more than the 100 messages the list holds, both clients count them all and fetch the
+// headers of the last 100 only.
+TEST_F(Network, HundredAndFiftyMessagesListTheLastHundred) {
+    ASSERT_TRUE(server_.AddSampleMails(150));
+    for (const auto& source : {Pop3, Imap4}) {
+        SCOPED_TRACE(source.name);
+        auto polled = PollOnce(source, server_.password());
+        ASSERT_EQ(polled.run.exitCode, 0) << polled.run.output;
+        EXPECT_EQ(MessageTexts(polled.run), std::vector<std::string>{}) << JournalText(polled.run);
+        EXPECT_EQ(JsonField(polled.dump, "total"), "150");
+        EXPECT_EQ(JsonField(polled.dump, "count"), "100");
+        // Every sample's subject ends in its number.
+        std::vector<int> numbers;
+        for (const auto& entry : Entries(polled.dump)) {
+            size_t digits = entry.second.find_last_not_of("0123456789") + 1;
+            numbers.push_back(std::atoi(entry.second.c_str() + digits));
+        }
+        std::sort(numbers.begin(), numbers.end());
+        std::vector<int> last(100);
+        for (int i = 0; i < 100; ++i) last[static_cast<size_t>(i)] = 51 + i;
+        EXPECT_EQ(numbers, last) << polled.dump;
+    }
+    EXPECT_EQ(server_.MessageCount(), 150);
+}
+
 // A message that arrives while the program runs is found by "Poll now!" as new mail: the
 // program runs on the real clock in a thread, and the message is put in once the first poll's
 // state has been dumped.
@@ -353,6 +409,44 @@ TEST_F(Network, Pop3SecondPollOfTheSameMailboxIsNoNewMail) {
     for (int i = 0; i < 50 && Occurrences(server_.Log(), login) < 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(Occurrences(server_.Log(), login), 2) << server_.Log();
+}
+
+// The mail host by name: a name is looked up off the main thread and then polled like an
+// address; a name that does not resolve, and an address of four zeros (taken as a name, which
+// then resolves to an address nobody can connect to), end the poll with their message, or
+// silently while network errors are to be kept quiet. "Poll now!" is offered again either way.
+TEST_F(Network, MailHostByNameIsLookedUp) {
+    struct Case {
+        const char* host;
+        bool netErrors;
+        bool listed;         // the poll lists the mailbox
+        const char* message; // what it shows otherwise; "" for nothing
+    };
+    const Case cases[] = {
+        {"localhost", true, true, ""},
+        {"no-such-host.invalid", true, false, "Error getting host IP address"},
+        {"no-such-host.invalid", false, false, ""},
+        {"0.0.0.0", true, false, "Error connecting to POP3/IMAP server"},
+    };
+    ASSERT_TRUE(server_.AddSampleMails(2));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.host) + (c.netErrors ? "" : ", NetErrors off"));
+        std::vector<std::string> more = {"MailHost=" + std::string(c.host)};
+        if (!c.netErrors) more.push_back("NetErrors=FALSE");
+        std::vector<std::string> shown;
+        if (*c.message != '\0') shown.push_back(c.message);
+        // The box is answered at once, so the state afterwards is the poll's own.
+        auto polled = PollOnce(Pop3, server_.password(), more, static_cast<int>(shown.size()));
+        ASSERT_EQ(polled.run.exitCode, 0) << polled.run.output;
+        EXPECT_EQ(MessageTexts(polled.run), shown) << JournalText(polled.run);
+        EXPECT_EQ(JsonField(polled.dump, "count"), c.listed ? "2" : "0");
+        EXPECT_EQ(JsonField(polled.dump, "PollNowEnabled"), "true");
+        auto sockets = EventsOf(polled.run, "socket");
+        if (c.listed) {
+            ASSERT_FALSE(sockets.empty()) << JournalText(polled.run);
+            EXPECT_EQ(JsonField(sockets[0], "address"), "127.0.0.1");
+        }
+    }
 }
 
 // Each source has a server of its own: Dovecot makes every further failed login from the same
@@ -521,22 +615,34 @@ TEST(NetworkScripted, Imap4UnreadOnlyFetchesHeadersOfUnseenMessagesOnly) {
         << poll.dump;
 }
 
-// The server accepts the connection and never speaks: the poll ends by the time-out, the
-// closing command is still sent, and the mail state stays as it was.
-TEST(NetworkScripted, GreetingThatNeverComesEndsByTheTimeOut) {
+// The server accepts the connection and then falls silent: it never greets, or it greets and
+// never reads again, so the client's first command lies unread. Either way the poll ends by the
+// time-out, the closing command is still sent, and the mail state stays as it was.
+TEST(NetworkScripted, SilentServerEndsByTheTimeOut) {
     struct Case {
         Source source;
-        const char* closing;
+        const char* greeting; // nullptr: none, and the peer keeps reading
+        const char* received; // what the peer has read of the client
     };
-    for (const auto& c : {Case{Pop3, "QUIT\r\n"}, Case{Imap4, "Z9999 LOGOUT\r\n"}}) {
-        SCOPED_TRACE(c.source.name);
+    const Case cases[] = {
+        {Pop3, nullptr, "QUIT\r\n"},
+        {Imap4, nullptr, "Z9999 LOGOUT\r\n"},
+        {Pop3, "+OK ready\r\n", ""},
+        {Imap4, "* OK ready\r\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source.name) + (c.greeting ? ", greeting" : ", no greeting"));
         peers::ScriptedPeer peer;
-        peer.Silence(std::chrono::milliseconds(30000));
+        if (c.greeting == nullptr)
+            peer.Silence(std::chrono::milliseconds(30000));
+        else
+            peer.Send(c.greeting).StopReading();
         auto port = peer.Start();
         ASSERT_NE(port, 0);
         NetProgram program(ScriptedPorts(port));
         program.Config(ScriptedKeys(c.source));
-        auto run = program.Run({"wait 50", program.DumpTo("polled.json"), "close"});
+        // The next poll is due a minute after the first began.
+        auto run = program.Run({"answer OK", "wait 20", program.DumpTo("polled.json"), "close"});
         ASSERT_EQ(run.exitCode, 0) << run.output;
         peer.Stop();
         auto boxes = EventsOf(run, "messagebox");
@@ -544,9 +650,33 @@ TEST(NetworkScripted, GreetingThatNeverComesEndsByTheTimeOut) {
         EXPECT_EQ(JsonField(boxes[0], "text"), "Time out on POP3/IMAP server");
         // Not before the 32nd one-second tick without activity.
         EXPECT_GE(harness_program::Time(boxes[0]), 32000);
-        EXPECT_EQ(peer.Received(), c.closing);
-        EXPECT_EQ(JsonField(program.Dump("polled.json"), "MailPresent"), "false");
+        EXPECT_EQ(peer.Received(), c.received);
+        std::string dump = program.Dump("polled.json");
+        EXPECT_EQ(JsonField(dump, "MailPresent"), "false");
+        EXPECT_EQ(JsonField(dump, "PollNowEnabled"), "true");
+        EXPECT_EQ(EventsOf(run, "socket").size(), 2u) << "one connection, closed";
     }
+}
+
+// A malformed "EXISTS" answer with no digits in front of the word counts as an empty mailbox:
+// the client logs out at once and the poll reports no mail, without a message.
+TEST(NetworkScripted, Imap4ExistsAnswerWithoutACountIsAnEmptyMailbox) {
+    peers::ScriptedPeer peer;
+    peer.Send("* OK ready\r\n")
+        .ExpectLine("A0002 LOGIN postlet Pl-secret-7")
+        .Send("A0002 OK Logged in\r\n")
+        .ExpectLine("A0003 EXAMINE INBOX")
+        .Send("* FLAGS (\\Seen)\r\n* many EXISTS\r\nA0003 OK [READ-ONLY] Done\r\n")
+        .ExpectLine("Z9999 LOGOUT")
+        .Send("* BYE\r\nZ9999 OK Logout completed\r\n")
+        .Close();
+    auto poll = PollScripted(peer, ScriptedKeys(Imap4));
+    ASSERT_EQ(poll.run.exitCode, 0) << poll.run.output;
+    EXPECT_EQ(MessageTexts(poll.run), std::vector<std::string>{}) << JournalText(poll.run);
+    EXPECT_EQ(peer.Lines().back(), "Z9999 LOGOUT");
+    EXPECT_EQ(JsonField(poll.dump, "MailPresent"), "false");
+    EXPECT_EQ(JsonField(poll.dump, "count"), "0");
+    EXPECT_TRUE(EventsOf(poll.run, "sound").empty());
 }
 
 // The login dialogue of the POP3 client up to "STAT", answered with `stat`.
@@ -697,6 +827,25 @@ TEST(NetworkScripted, Pop3ResetInsideATopAnswerEndsThePoll) {
         EXPECT_EQ(JsonField(poll.dump, "count"), "0");
         EXPECT_TRUE(EventsOf(poll.run, "sound").empty());
     }
+}
+
+// Without a WINSOCK.DLL to load, each poll says so and gives up; the library is not taken as
+// bound, so the next poll tries again and says so again.
+TEST(NetworkLibrary, MissingWinsockLibraryIsReportedAtEveryPoll) {
+    NetProgram program("");
+    ASSERT_TRUE(program.WithoutWinsockLibrary());
+    program.Config(ScriptedKeys(Pop3));
+    auto run = program.Run({"answer OK", "answer OK", "wait 2", "syscommand 1", "answer OK",
+                            "answer OK", "wait 2", program.DumpTo("polled.json"), "close"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<std::string> once = {"Unable to load WINSOCK.DLL",
+                                           "Error or timeout initializing WinSock"};
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(MessageTexts(run), twice) << JournalText(run);
+    std::string dump = program.Dump("polled.json");
+    EXPECT_EQ(JsonField(dump, "PollNowEnabled"), "true");
+    EXPECT_EQ(JsonField(dump, "MailPresent"), "false");
 }
 
 } // namespace

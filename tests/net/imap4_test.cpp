@@ -96,6 +96,26 @@ TEST_F(ImapDialogue, FailuresSendTheLogout) {
     EXPECT_EQ(NetBusy, 0);
 }
 
+// The count in front of "EXISTS" is 16 bits wide: a larger one is the most it can hold, so the
+// last 100 messages below it are asked for; one without digits is an empty mailbox.
+TEST_F(ImapDialogue, ExistsCountsBeyondSixteenBitsOrWithoutDigits) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"* 3 EXISTS", "A0004 FETCH 1 RFC822.HEADER"},
+        {"* 70000 EXISTS", "A0004 FETCH 32668 RFC822.HEADER"},
+        {"* 99999999999 exists", "A0004 FETCH 32668 RFC822.HEADER"},
+        {"* x EXISTS", "Z9999 LOGOUT"},
+        {"* EXISTS", "Z9999 LOGOUT"}};
+    for (const auto& [exists, next] : cases) {
+        SCOPED_TRACE(exists);
+        Connect(SourceImap4);
+        Feed("* OK\r\n");
+        Feed("A0002 OK\r\n");
+        Feed(exists + "\r\nA0003 OK [READ-ONLY] done\r\n");
+        EXPECT_EQ(Commands().back(), next);
+        AbortNetPoll();
+    }
+}
+
 TEST_F(ImapDialogue, LoginTooLongIsNeverCut) {
     lstrcpy(Settings.LoginExpanded, std::string(140, 'l').c_str());
     testing_support::JournalRecorder journal;

@@ -46,6 +46,28 @@ TEST_F(Pop3Dialogue, FullPollSendsTheCommandsAndFillsTheList) {
     EXPECT_EQ(HeaderList.total, 2);
 }
 
+// The count is 16 bits wide: a larger one is the most it can hold (so the last 100 messages
+// below it are asked for), a negative or missing one an empty mailbox.
+TEST_F(Pop3Dialogue, StatCountsBeyondSixteenBitsOrWithoutDigits) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"+OK 3 300\r\n", "TOP 1 0"},
+        {"+OK -4 0\r\n", "QUIT"},
+        {"+OK 40000 9\r\n", "TOP 32668 0"},
+        {"+OK 65539 9\r\n", "TOP 32668 0"},
+        {"+OK 99999999999 9\r\n", "TOP 32668 0"},
+        {"+OK x y\r\n", "QUIT"}};
+    for (const auto& [stat, next] : cases) {
+        SCOPED_TRACE(stat);
+        Connect(SourcePop3);
+        Feed("+OK\r\n");
+        Feed("+OK\r\n");
+        Feed("+OK\r\n");
+        Feed(stat);
+        EXPECT_EQ(Commands().back(), next);
+        AbortNetPoll();
+    }
+}
+
 TEST_F(Pop3Dialogue, TerminatorSplitAtEveryByte) {
     const std::string answer = Top(1, 4);
     for (size_t cut = 1; cut < answer.size(); ++cut) {
