@@ -23,6 +23,9 @@ struct FakeWinSock {
     int closes = 0;
     WORD version = 0x0101;
     DWORD inetAddress = 0x0100007F;
+    // One-second ticks that reach the program while WSAStartup runs, as they would through a
+    // start-up that yields to the message loop.
+    int ticksDuringStartup = 0;
     std::vector<LONG> masks; // every WSAAsyncSelect mask
 
     // Installs the fake as the bound library, with a fresh state.
@@ -38,6 +41,8 @@ inline FakeWinSock State;
 
 inline int PASCAL Startup(WORD, LPWSADATA data) {
     ++State.startups;
+    for (int tick = 0; tick < State.ticksDuringStartup; ++tick)
+        if (CheckNetTimeouts()) return WSAEINPROGRESS; // a time-out check never ends a start-up
     data->wVersion = State.version;
     return 0;
 }

@@ -1,5 +1,5 @@
 // The transport: partial sends, time-outs, the server closing the connection, and the start-up's
-// version check.
+// version check and time-out.
 #include "net_dialogue.h"
 
 namespace {
@@ -40,6 +40,31 @@ TEST_F(Transport, ConnectTimesOutOnThe62ndTick) {
     for (int tick = 1; tick <= 61; ++tick) ASSERT_FALSE(CheckNetTimeouts()) << tick;
     EXPECT_TRUE(CheckNetTimeouts());
     EXPECT_EQ(NetBusy, 0);
+}
+
+// A start-up that yields to the message loop lets the poll timer tick on: one that outlasts 121
+// ticks is undone when it returns, and the poll ends with the start-up's message.
+TEST_F(Transport, StartupOutlastingItsTimeOutIsUndone) {
+    for (int ticks : {121, 122}) {
+        SCOPED_TRACE(ticks);
+        testing_support::JournalRecorder journal;
+        FakeWinSock& fake = FakeWinSock::Install();
+        fake.ticksDuringStartup = ticks;
+        Settings.MessageSource = SourcePop3;
+        StartNetPoll();
+        if (ticks == 121) {
+            EXPECT_EQ(NetBusy, 1);
+            EXPECT_EQ(NetPoll.startingUp, 0);
+            EXPECT_TRUE(journal.MessageTexts().empty());
+            AbortNetPoll();
+        } else {
+            EXPECT_EQ(NetBusy, 0);
+            EXPECT_EQ(journal.MessageTexts(),
+                      std::vector<std::string>{"Error or timeout initializing WinSock"});
+            EXPECT_FALSE(Grayed(CmdPollNow));
+        }
+        EXPECT_EQ(fake.cleanups, fake.startups) << "every start-up is cleaned up";
+    }
 }
 
 TEST_F(Transport, ServerCloseEndsWithoutAResult) {
