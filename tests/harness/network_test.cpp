@@ -763,6 +763,44 @@ TEST(NetworkScripted, Pop3StatAnswerWithoutACountIsAnEmptyMailbox) {
     EXPECT_TRUE(EventsOf(poll.run, "sound").empty());
 }
 
+// A close that comes while the server is slow to answer waits behind the PollWait dialog; at the
+// next read the client quits at once instead of asking for the next header, and the program ends
+// once the poll has.
+TEST(NetworkScripted, CloseDuringAPollQuitsAtTheNextRead) {
+    peers::ScriptedPeer peer;
+    Pop3LoggedIn(peer, "+OK 2 400\r\n")
+        .ExpectLine("TOP 1 0")
+        .Silence(std::chrono::milliseconds(4000))
+        .Send("+OK\r\n" + ScriptedHeader(1) + "\r\n.\r\n")
+        .ExpectLine("QUIT")
+        .Send("+OK bye\r\n")
+        .Close();
+    auto port = peer.Start();
+    ASSERT_NE(port, 0);
+    NetProgram program(ScriptedPorts(port));
+    program.Config(ScriptedKeys(Pop3));
+    // While a connection is open, each second of the virtual clock takes a fifth of a real one:
+    // the close comes well after the login and well before the server answers "TOP".
+    auto run =
+        program.Run({"until socket connect", "wait 2", "close", program.DumpTo("waiting.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(peer.WaitDone(std::chrono::milliseconds(5000))) << peer.Received();
+    peer.Stop();
+    EXPECT_EQ(peer.Failures(), std::vector<std::string>{}) << peer.Received();
+    EXPECT_EQ(peer.Lines(), (std::vector<std::string>{"USER postlet", "PASS Pl-secret-7", "STAT",
+                                                      "TOP 1 0", "QUIT"}));
+    std::string dump = program.Dump("waiting.json");
+    EXPECT_EQ(JsonField(dump, "PollWaitOpen"), "true");
+    EXPECT_EQ(JsonField(dump, "DeferredRequest"), "4");
+    EXPECT_EQ(MessageTexts(run), std::vector<std::string>{}) << JournalText(run);
+    EXPECT_TRUE(EventsOf(run, "sound").empty()) << "the poll reported no messages";
+    auto sockets = EventsOf(run, "socket");
+    auto exits = EventsOf(run, "exit");
+    ASSERT_EQ(sockets.size(), 2u);
+    ASSERT_EQ(exits.size(), 1u);
+    EXPECT_LE(harness_program::Time(sockets[1]), harness_program::Time(exits[0]));
+}
+
 // The server closes the connection in order part-way through the dialogue: the poll ends with no
 // result and no message, wherever the close comes.
 TEST(NetworkScripted, Pop3CloseInTheMiddleOfTheDialogueEndsThePollSilently) {
