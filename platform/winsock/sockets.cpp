@@ -13,8 +13,8 @@
 //
 // Journal: {"event":"socket","action":"connect","address":"a.b.c.d","port":N} for every connect
 // the program issues (the port as the program asked for it, before any test mapping), and
-// {"event":"socket","action":"close"} for every closesocket of a socket that had been connected
-// or was connecting, closed by the program or by WSACleanup.
+// {"event":"socket","action":"close"} when a socket the program had asked to connect (whatever
+// came of it) is closed, by closesocket or by WSACleanup.
 #include "winsock/winsock_internal.h"
 
 #include "harness/journal.h"
