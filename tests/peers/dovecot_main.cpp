@@ -1,11 +1,13 @@
 // postlet-test-dovecot [COUNT]: starts the tests' Dovecot with COUNT sample messages (default
-// 10), prints where it listens, and runs until its standard input ends or it is interrupted.
+// 10), prints where it listens, the port mapping for the program's WinSock and the configuration
+// keys that poll it, and runs until its standard input ends or it is interrupted.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <poll.h>
 #include <unistd.h>
 
+#include "app/settings.h"
 #include "peers/dovecot.h"
 
 namespace {
@@ -38,6 +40,11 @@ int main(int argc, char** argv) {
     std::printf("pop3=%u imap=%u user=%s password=%s messages=%ld\n", server.pop3Port(),
                 server.imapPort(), server.user().c_str(), server.password().c_str(), count);
     std::printf("POSTLET_WINSOCK_PORTS=%s\n", server.WinsockPorts().c_str());
+    char stored[96] = "";
+    EncodePassword(server.password().c_str(), stored, sizeof stored);
+    std::printf("POSTLET.INI: [Postlet] MessageSource=5 (POP3) or 6 (IMAP4) MailHost=127.0.0.1 "
+                "Login=%s Password=%s\n",
+                server.user().c_str(), stored);
     std::fflush(stdout);
 
     while (!stopRequested) {
