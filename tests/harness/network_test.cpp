@@ -7,6 +7,7 @@
 #include "harness/program.h"
 #include "peers/dovecot.h"
 #include "peers/scripted_peer.h"
+#include "peers/unanswered_listener.h"
 
 #include <algorithm>
 #include <chrono>
@@ -656,6 +657,31 @@ TEST(NetworkScripted, SilentServerEndsByTheTimeOut) {
         EXPECT_EQ(JsonField(dump, "PollNowEnabled"), "true");
         EXPECT_EQ(EventsOf(run, "socket").size(), 2u) << "one connection, closed";
     }
+}
+
+// A connect that the server never answers (its queue of connections is full, so the request is
+// dropped) ends by the connect time-out, not before the 62nd tick, and the poll can be started
+// again.
+TEST(NetworkScripted, ConnectNeverAnsweredEndsByTheTimeOut) {
+    peers::UnansweredListener listener;
+    ASSERT_NE(listener.port(), 0);
+    NetProgram program(ScriptedPorts(listener.port()));
+    auto keys = ScriptedKeys(Pop3);
+    keys.push_back("PollInterval=120"); // no second poll before the dump
+    program.Config(keys);
+    auto run = program.Run({"answer OK", "wait 5", program.DumpTo("polled.json"), "close"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    auto boxes = EventsOf(run, "messagebox");
+    ASSERT_EQ(boxes.size(), 1u) << JournalText(run);
+    EXPECT_EQ(JsonField(boxes[0], "text"), "Time out connecting to POP3/IMAP server");
+    EXPECT_GE(harness_program::Time(boxes[0]), 62000);
+    auto sockets = EventsOf(run, "socket");
+    ASSERT_EQ(sockets.size(), 2u) << JournalText(run);
+    EXPECT_EQ(JsonField(sockets[0], "action"), "connect");
+    EXPECT_EQ(JsonField(sockets[1], "action"), "close");
+    std::string dump = program.Dump("polled.json");
+    EXPECT_EQ(JsonField(dump, "PollNowEnabled"), "true");
+    EXPECT_EQ(JsonField(dump, "MailPresent"), "false");
 }
 
 // A malformed "EXISTS" answer with no digits in front of the word counts as an empty mailbox:
