@@ -618,7 +618,8 @@ TEST(NetworkScripted, Imap4UnreadOnlyFetchesHeadersOfUnseenMessagesOnly) {
 
 // The server accepts the connection and then falls silent: it never greets, or it greets and
 // never reads again, so the client's first command lies unread. Either way the poll ends by the
-// time-out, the closing command is still sent, and the mail state stays as it was.
+// time-out and the mail state stays as it was; the peer that still reads sees the closing
+// command come all the same.
 TEST(NetworkScripted, SilentServerEndsByTheTimeOut) {
     struct Case {
         Source source;
