@@ -165,7 +165,8 @@ void PutState() {
     Put("}");
 }
 
-// What the system menu shows of the program's commands, read back from the menu itself.
+// What the system menu shows of the program's commands, read back from the menu itself ("&Poll
+// now!" is in the state, as PollNowEnabled).
 void PutMenu() {
     BOOL first = TRUE;
     Put("\"menu\":{");
@@ -178,10 +179,7 @@ void PutMenu() {
     const struct {
         LPCSTR name;
         UINT id;
-    } commands[] = {{"FourthGrayed", fourth},
-                    {"PollNowGrayed", CmdPollNow},
-                    {"SetupGrayed", CmdSetup},
-                    {"AboutGrayed", CmdAbout}};
+    } commands[] = {{"FourthGrayed", fourth}, {"SetupGrayed", CmdSetup}, {"AboutGrayed", CmdAbout}};
     for (const auto& command : commands) {
         UINT state = GetMenuState(SystemMenu, command.id, MF_BYCOMMAND);
         Flag(command.name, state != static_cast<UINT>(-1) && (state & MF_GRAYED) != 0, first);
