@@ -15,9 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <map>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -63,55 +61,25 @@ std::string StoredPassword(const std::string& plain) {
 }
 
 // The program run headless, its WinSock ports mapped by `ports`.
-class NetProgram {
+class NetProgram : public harness_program::Program {
   public:
-    explicit NetProgram(std::string ports) : ports_(std::move(ports)) {}
-
-    void Config(const std::vector<std::string>& keys) {
-        std::string text = "[Postlet]\r\n";
-        for (const auto& key : keys) text += key + "\r\n";
-        dir_.Write("POSTLET.INI", text);
-    }
-    std::string DumpTo(const std::string& name) const { return "dump " + Path(name); }
-    std::string Dump(const std::string& name) const {
-        std::ifstream in(Path(name));
-        std::string text;
-        std::getline(in, text);
-        return text;
-    }
-    // Runs on the virtual clock, or on the real one for a test that acts while the program runs.
-    testing_support::RunResult Run(const std::vector<std::string>& script,
-                                   bool realClock = false) const {
-        auto file = testing_support::WriteScript(dir_, script);
-        std::map<std::string, std::string> environment = {
-            {"POSTLET_DRIVES", "C=" + dir_.path().string()},
-            {"POSTLET_WINSOCK_PORTS", ports_},
-            {"POSTLET_SCRIPT", file.string()}};
-        if (!realClock) environment["POSTLET_CLOCK"] = "virtual";
-        return testing_support::Run(executable_, {}, environment, dir_.path());
-    }
+    explicit NetProgram(const std::string& ports) { Environment("POSTLET_WINSOCK_PORTS", ports); }
 
     // Runs a copy of the program from a folder of its own that holds the platform library but no
     // WINSOCK.DLL, so the program cannot find one.
     bool WithoutWinsockLibrary() {
         namespace fs = std::filesystem;
         const fs::path original = POSTLET_EXE;
-        const fs::path bin = dir_.path() / "bin";
+        const fs::path bin = folder() / "bin";
         std::error_code error;
         fs::create_directories(bin, error);
         fs::copy_file(original, bin / "postlet", error);
         if (error) return false;
         fs::create_symlink(original.parent_path() / "libwin16.so", bin / "libwin16.so", error);
         if (error) return false;
-        executable_ = (bin / "postlet").string();
+        UseExecutable((bin / "postlet").string());
         return true;
     }
-
-  private:
-    std::string Path(const std::string& name) const { return (dir_.path() / name).string(); }
-    std::string ports_;
-    testing_support::TempDir dir_;
-    std::string executable_ = POSTLET_EXE;
 };
 
 // The sender and subject of every entry of a dump's header list, in order.
@@ -368,9 +336,9 @@ TEST_F(Network, Pop3PollNowFindsAMessageThatArrivedMeanwhile) {
     program.Config(Keys(Pop3, server_.password()));
     testing_support::RunResult run;
     std::thread runner([&] {
-        run = program.Run({"wait 2", program.DumpTo("first.json"), "wait 4", "syscommand 1",
-                           "wait 3", program.DumpTo("second.json"), "close"},
-                          true);
+        run = program.RunOnRealClock({"wait 2", program.DumpTo("first.json"), "wait 4",
+                                      "syscommand 1", "wait 3", program.DumpTo("second.json"),
+                                      "close"});
     });
     std::string first;
     for (int i = 0; i < 100 && first.empty(); ++i) {

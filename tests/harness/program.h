@@ -1,11 +1,13 @@
 // The program as the harness tests run it: a folder of its own as drive C: and current
 // directory, a configuration file POSTLET.INI in it, mail files beside it, a script, and the
-// virtual clock.
+// virtual clock, with any environment variables and executable a test sets.
 #pragma once
 
 #include "support/test_support.h"
 
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,31 +34,45 @@ class Program {
         return text;
     }
 
+    // An environment variable for every run, beside the harness's own.
+    void Environment(const std::string& name, const std::string& value) {
+        environment_[name] = value;
+    }
+    // Runs the executable at `path` (a copy of the program) instead of the one built.
+    void UseExecutable(const std::string& path) { executable_ = path; }
+    const std::filesystem::path& folder() const { return dir_.path(); }
+
     testing_support::RunResult Run(const std::vector<std::string>& script) const {
-        auto file = testing_support::WriteScript(dir_, script);
-        return testing_support::Run(POSTLET_EXE, {},
-                                    {{"POSTLET_DRIVES", "C=" + dir_.path().string()},
-                                     {"POSTLET_CLOCK", "virtual"},
-                                     {"POSTLET_SCRIPT", file.string()}},
-                                    dir_.path());
+        return Launch(script, {{"POSTLET_CLOCK", "virtual"}});
+    }
+
+    // Runs on the real clock, for a test that acts on the world while the program runs.
+    testing_support::RunResult RunOnRealClock(const std::vector<std::string>& script) const {
+        return Launch(script, {});
     }
 
     // Runs on the real clock with a display backend ("sdl") on the X display given.
     testing_support::RunResult RunOn(const std::string& backend, const std::string& display,
                                      const std::vector<std::string>& script) const {
-        auto file = testing_support::WriteScript(dir_, script);
-        return testing_support::Run(POSTLET_EXE, {},
-                                    {{"POSTLET_DRIVES", "C=" + dir_.path().string()},
-                                     {"POSTLET_DISPLAY", backend},
-                                     {"DISPLAY", display},
-                                     {"SDL_AUDIODRIVER", "dummy"},
-                                     {"POSTLET_SCRIPT", file.string()}},
-                                    dir_.path());
+        return Launch(
+            script,
+            {{"POSTLET_DISPLAY", backend}, {"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}});
     }
 
   private:
     std::string Path(const std::string& name) const { return (dir_.path() / name).string(); }
+    testing_support::RunResult Launch(const std::vector<std::string>& script,
+                                      std::map<std::string, std::string> environment) const {
+        auto file = testing_support::WriteScript(dir_, script);
+        environment.insert(environment_.begin(), environment_.end());
+        environment["POSTLET_DRIVES"] = "C=" + dir_.path().string();
+        environment["POSTLET_SCRIPT"] = file.string();
+        return testing_support::Run(executable_, {}, environment, dir_.path());
+    }
+
     testing_support::TempDir dir_;
+    std::map<std::string, std::string> environment_;
+    std::string executable_ = POSTLET_EXE;
 };
 
 // A mailbox of "From " lines holding `count` messages, numbered from 1.
