@@ -136,6 +136,27 @@ std::vector<Entry> Sorted(std::vector<Entry> entries) {
     return entries;
 }
 
+// One run of the program that polls, and the state it dumped after the poll.
+struct Poll {
+    testing_support::RunResult run;
+    std::string dump;
+};
+
+// The poll ended without a message box and its list holds `want`, in any order.
+void ExpectListed(const Poll& poll, const std::vector<Entry>& want) {
+    ASSERT_EQ(poll.run.exitCode, 0) << poll.run.output;
+    EXPECT_EQ(MessageTexts(poll.run), std::vector<std::string>{}) << JournalText(poll.run);
+    EXPECT_EQ(JsonField(poll.dump, "count"), std::to_string(want.size()));
+    EXPECT_EQ(Sorted(Entries(poll.dump)), Sorted(want)) << poll.dump;
+}
+
+// The poll reported no mail: none present, an empty list and no sound.
+void ExpectNoMail(const Poll& poll) {
+    EXPECT_EQ(JsonField(poll.dump, "MailPresent"), "false");
+    EXPECT_EQ(JsonField(poll.dump, "count"), "0");
+    EXPECT_TRUE(EventsOf(poll.run, "sound").empty());
+}
+
 // The five sample messages as the list shows them: display names and decoded subjects. The "Q"
 // encoding's underscore stays an underscore, as the program's decoder does on purpose.
 const std::vector<Entry> FiveSamples = {
@@ -193,17 +214,13 @@ class Network : public ::testing::Test {
         return keys;
     }
 
-    // One run of the program that polls once, dumps its state after the poll and closes.
-    struct Polled {
-        testing_support::RunResult run;
-        std::string dump;
-    };
+    // One run of the program that polls once, dumps its state after the poll and closes;
     // `answers` message boxes are answered as they come, before the wait.
-    Polled PollOnce(const Source& source, const std::string& password,
-                    std::vector<std::string> more = {}, int answers = 0) {
+    Poll PollOnce(const Source& source, const std::string& password,
+                  std::vector<std::string> more = {}, int answers = 0) {
         NetProgram program(server_.WinsockPorts());
         program.Config(Keys(source, password, std::move(more)));
-        Polled polled;
+        Poll polled;
         std::vector<std::string> script(static_cast<size_t>(answers), "answer OK");
         for (std::string action :
              {std::string("wait 30"), program.DumpTo("polled.json"), std::string("close")})
@@ -218,11 +235,8 @@ class Network : public ::testing::Test {
         auto flagsBefore = LastingFlags(server_.Flags());
         ASSERT_EQ(server_.MessageCount(), 5);
         auto polled = PollOnce(source, server_.password());
-        ASSERT_EQ(polled.run.exitCode, 0) << polled.run.output;
-        EXPECT_EQ(MessageTexts(polled.run), std::vector<std::string>{}) << JournalText(polled.run);
+        ExpectListed(polled, FiveSamples);
         EXPECT_EQ(JsonField(polled.dump, "MailPresent"), "true");
-        EXPECT_EQ(JsonField(polled.dump, "count"), "5");
-        EXPECT_EQ(Sorted(Entries(polled.dump)), Sorted(FiveSamples)) << polled.dump;
 
         auto icons = Icons(polled.run);
         ASSERT_FALSE(icons.empty());
@@ -238,11 +252,8 @@ class Network : public ::testing::Test {
     void EmptyMailboxGivesNoMailAndNoSound(const Source& source) {
         SCOPED_TRACE(source.name);
         auto polled = PollOnce(source, server_.password());
-        ASSERT_EQ(polled.run.exitCode, 0) << polled.run.output;
-        EXPECT_EQ(MessageTexts(polled.run), std::vector<std::string>{}) << JournalText(polled.run);
-        EXPECT_EQ(JsonField(polled.dump, "MailPresent"), "false");
-        EXPECT_EQ(JsonField(polled.dump, "count"), "0");
-        EXPECT_TRUE(EventsOf(polled.run, "sound").empty());
+        ExpectListed(polled, {});
+        ExpectNoMail(polled);
         for (const auto& icon : Icons(polled.run)) EXPECT_EQ(icon, "NOMAIL_ICON");
     }
 
@@ -257,11 +268,7 @@ class Network : public ::testing::Test {
 
     void UnreadOnlyListsWhatCountsAsUnread(const Source& source, const std::vector<Entry>& want) {
         SCOPED_TRACE(source.name);
-        auto polled = PollOnce(source, server_.password(), {"UnreadOnly=TRUE"});
-        ASSERT_EQ(polled.run.exitCode, 0) << polled.run.output;
-        EXPECT_EQ(MessageTexts(polled.run), std::vector<std::string>{}) << JournalText(polled.run);
-        EXPECT_EQ(JsonField(polled.dump, "count"), std::to_string(want.size()));
-        EXPECT_EQ(Sorted(Entries(polled.dump)), Sorted(want)) << polled.dump;
+        ExpectListed(PollOnce(source, server_.password(), {"UnreadOnly=TRUE"}), want);
     }
 
     peers::DovecotServer server_;
@@ -477,12 +484,8 @@ std::string ScriptedHeader(int i) {
 }
 
 // One poll of the program against the scripted peer.
-struct ScriptedPoll {
-    testing_support::RunResult run;
-    std::string dump;
-};
-ScriptedPoll PollScripted(peers::ScriptedPeer& peer, std::vector<std::string> keys) {
-    ScriptedPoll poll;
+Poll PollScripted(peers::ScriptedPeer& peer, std::vector<std::string> keys) {
+    Poll poll;
     auto port = peer.Start();
     EXPECT_NE(port, 0);
     if (port == 0) return poll;
@@ -536,12 +539,7 @@ TEST(NetworkScripted, HeaderAnswersSplitAtEveryByteStillGiveTheList) {
             peer.ExpectLine("Z9999 LOGOUT").Send("* BYE\r\nZ9999 OK Logout completed\r\n").Close();
         }
         auto poll = PollScripted(peer, ScriptedKeys(source));
-        ASSERT_EQ(poll.run.exitCode, 0) << poll.run.output;
-        EXPECT_EQ(MessageTexts(poll.run), std::vector<std::string>{}) << JournalText(poll.run);
-        EXPECT_EQ(JsonField(poll.dump, "count"), "2");
-        EXPECT_EQ(Sorted(Entries(poll.dump)),
-                  (std::vector<Entry>{{"Sender 1", "Split 1"}, {"Sender 2", "Split 2"}}))
-            << poll.dump;
+        ExpectListed(poll, std::vector<Entry>{{"Sender 1", "Split 1"}, {"Sender 2", "Split 2"}});
     }
 }
 
@@ -576,12 +574,7 @@ TEST(NetworkScripted, Imap4UnreadOnlyFetchesHeadersOfUnseenMessagesOnly) {
     auto keys = ScriptedKeys(Imap4);
     keys.push_back("UnreadOnly=TRUE");
     auto poll = PollScripted(peer, keys);
-    ASSERT_EQ(poll.run.exitCode, 0) << poll.run.output;
-    EXPECT_EQ(MessageTexts(poll.run), std::vector<std::string>{}) << JournalText(poll.run);
-    EXPECT_EQ(JsonField(poll.dump, "count"), "2");
-    EXPECT_EQ(Sorted(Entries(poll.dump)),
-              (std::vector<Entry>{{"Sender 1", "Split 1"}, {"Sender 3", "Split 3"}}))
-        << poll.dump;
+    ExpectListed(poll, std::vector<Entry>{{"Sender 1", "Split 1"}, {"Sender 3", "Split 3"}});
 }
 
 // The server accepts the connection and then falls silent: it never greets, or it greets and
@@ -669,9 +662,7 @@ TEST(NetworkScripted, Imap4ExistsAnswerWithoutACountIsAnEmptyMailbox) {
     ASSERT_EQ(poll.run.exitCode, 0) << poll.run.output;
     EXPECT_EQ(MessageTexts(poll.run), std::vector<std::string>{}) << JournalText(poll.run);
     EXPECT_EQ(peer.Lines().back(), "Z9999 LOGOUT");
-    EXPECT_EQ(JsonField(poll.dump, "MailPresent"), "false");
-    EXPECT_EQ(JsonField(poll.dump, "count"), "0");
-    EXPECT_TRUE(EventsOf(poll.run, "sound").empty());
+    ExpectNoMail(poll);
 }
 
 // The login dialogue of the POP3 client up to "STAT", answered with `stat`.
@@ -710,12 +701,7 @@ TEST(NetworkScripted, Pop3HeaderOfTenThousandBytesStillGivesSenderAndSubject) {
         .Send("+OK bye\r\n")
         .Close();
     auto poll = PollScripted(peer, ScriptedKeys(Pop3));
-    ASSERT_EQ(poll.run.exitCode, 0) << poll.run.output;
-    EXPECT_EQ(MessageTexts(poll.run), std::vector<std::string>{}) << JournalText(poll.run);
-    EXPECT_EQ(JsonField(poll.dump, "count"), "2");
-    EXPECT_EQ(Sorted(Entries(poll.dump)),
-              (std::vector<Entry>{{"Long Sender", "Long header"}, {"Sender 2", "Split 2"}}))
-        << poll.dump;
+    ExpectListed(poll, std::vector<Entry>{{"Long Sender", "Long header"}, {"Sender 2", "Split 2"}});
 }
 
 // The block stops growing at 64 KB: a longer header keeps its first 64 KB and the rest of it is
@@ -734,13 +720,9 @@ TEST(NetworkScripted, Pop3HeaderBeyondSixtyFourKilobytesKeepsOnlyItsStart) {
         .Send("+OK bye\r\n")
         .Close();
     auto poll = PollScripted(peer, ScriptedKeys(Pop3));
-    ASSERT_EQ(poll.run.exitCode, 0) << poll.run.output;
-    EXPECT_EQ(MessageTexts(poll.run), std::vector<std::string>{}) << JournalText(poll.run);
-    EXPECT_EQ(JsonField(poll.dump, "count"), "3");
-    EXPECT_EQ(Sorted(Entries(poll.dump)), Sorted({{"Early Sender", "Early names"},
-                                                  {"<no from>", "<no subject>"},
-                                                  {"Sender 3", "Split 3"}}))
-        << poll.dump;
+    ExpectListed(
+        poll,
+        {{"Early Sender", "Early names"}, {"<no from>", "<no subject>"}, {"Sender 3", "Split 3"}});
 }
 
 // "+OK x y" is a positive answer whose count has no digits: the mailbox is taken as empty, the
@@ -753,9 +735,7 @@ TEST(NetworkScripted, Pop3StatAnswerWithoutACountIsAnEmptyMailbox) {
     EXPECT_EQ(MessageTexts(poll.run), std::vector<std::string>{}) << JournalText(poll.run);
     EXPECT_EQ(peer.Lines(),
               (std::vector<std::string>{"USER postlet", "PASS Pl-secret-7", "STAT", "QUIT"}));
-    EXPECT_EQ(JsonField(poll.dump, "MailPresent"), "false");
-    EXPECT_EQ(JsonField(poll.dump, "count"), "0");
-    EXPECT_TRUE(EventsOf(poll.run, "sound").empty());
+    ExpectNoMail(poll);
 }
 
 // A close that comes while the server is slow to answer waits behind the PollWait dialog; at the
@@ -827,9 +807,7 @@ TEST(NetworkScripted, Pop3CloseInTheMiddleOfTheDialogueEndsThePollSilently) {
         auto poll = PollScripted(peer, ScriptedKeys(Pop3));
         ASSERT_EQ(poll.run.exitCode, 0) << poll.run.output;
         EXPECT_EQ(MessageTexts(poll.run), std::vector<std::string>{}) << JournalText(poll.run);
-        EXPECT_EQ(JsonField(poll.dump, "MailPresent"), "false");
-        EXPECT_EQ(JsonField(poll.dump, "count"), "0");
-        EXPECT_TRUE(EventsOf(poll.run, "sound").empty());
+        ExpectNoMail(poll);
     }
 }
 
@@ -856,9 +834,7 @@ TEST(NetworkScripted, Pop3ResetInsideATopAnswerEndsThePoll) {
                 << JournalText(poll.run);
         else
             EXPECT_EQ(texts, std::vector<std::string>{}) << JournalText(poll.run);
-        EXPECT_EQ(JsonField(poll.dump, "MailPresent"), "false");
-        EXPECT_EQ(JsonField(poll.dump, "count"), "0");
-        EXPECT_TRUE(EventsOf(poll.run, "sound").empty());
+        ExpectNoMail(poll);
     }
 }
 
