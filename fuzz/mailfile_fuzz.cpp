@@ -5,9 +5,7 @@
 #include "app/buffers.h"
 #include "app/pollstate.h"
 #include "app/settings.h"
-#include "dos/dos_namespace.h"
-#include "gdi/display.h"
-#include "harness/clock.h"
+#include "kernel/boot.h"
 #include "mail/headerlist.h"
 #include "mail/scanner.h"
 #include "sources/netware.h"
@@ -48,10 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
     setenv("POSTLET_DRIVES", ("C=" + Root.string()).c_str(), 1);
     setenv("POSTLET_DISPLAY", "headless", 1);
-    win16::harness::InitClock();
-    win16::dos::InitDrives();
-    win16::dos::InitEnvironment();
-    win16::gdi::InitDisplay();
+    win16::StartHostServices();
     if (AllocateBuffers() != BuffersReady) std::abort();
     ScanPath = FuzzScanPath;
     return 0;

@@ -17,9 +17,7 @@
 #include "app/pollwait.h"
 #include "app/settings.h"
 #include "app/winmain.h"
-#include "dos/dos_namespace.h"
-#include "gdi/display.h"
-#include "harness/clock.h"
+#include "kernel/boot.h"
 #include "kernel/kernel_internal.h"
 #include "mail/headerlist.h"
 #include "net/headerbuffer.h"
@@ -140,10 +138,7 @@ extern "C" const char* __lsan_default_suppressions() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("POSTLET_DISPLAY", "headless", 1);
-    win16::harness::InitClock();
-    win16::dos::InitDrives();
-    win16::dos::InitEnvironment();
-    win16::gdi::InitDisplay();
+    win16::StartHostServices();
     if (AllocateBuffers() != BuffersReady) std::abort();
     ProgramInstance = win16::kernel::ProgramInstance();
     RegisterResources(ProgramInstance, ProgramResources);

@@ -39,13 +39,17 @@ std::string CommandLine(int argc, char** argv) {
 
 } // namespace
 
-StartupInfo Boot(int argc, char** argv) {
+void StartHostServices() {
     harness::InitClock();
-    harness::OpenJournal();
-    harness::LoadScript();
     dos::InitDrives();
     dos::InitEnvironment();
     gdi::InitDisplay();
+}
+
+StartupInfo Boot(int argc, char** argv) {
+    StartHostServices();
+    harness::OpenJournal();
+    harness::LoadScript();
     kernel::InitModules(ProgramFile(argc > 0 ? argv[0] : "postlet"));
 
     StartupInfo info;
