@@ -64,16 +64,7 @@ TEST_F(WindowTest, ScrollWindowMovesThePixelsAndInvalidatesTheUncoveredStrip) {
 TEST_F(WindowTest, AnIconIsErasedAndPaintedWithItsClassIcon) {
     static HICON icon = LoadIcon(0, IDI_APPLICATION);
     ASSERT_NE(icon, 0);
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        WNDCLASS wc{};
-        wc.lpfnWndProc = RecordingProc;
-        wc.hInstance = kInstance;
-        wc.hIcon = icon;
-        wc.lpszClassName = "RecordingIcon";
-        ASSERT_TRUE(RegisterClass(&wc));
-    }
+    ASSERT_TRUE(RecordingClass("RecordingIcon", 0, icon));
     HWND hwnd = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200, "RecordingIcon");
     Pump();
     Log().clear();

@@ -52,16 +52,7 @@ TEST_F(WindowTest, TopmostWindowsStayInFront) {
 }
 
 TEST_F(WindowTest, AnOwnDcIsTheSameEachTime) {
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        WNDCLASS wc{};
-        wc.style = CS_OWNDC;
-        wc.lpfnWndProc = RecordingProc;
-        wc.hInstance = kInstance;
-        wc.lpszClassName = "RecordingOwnDC";
-        ASSERT_TRUE(RegisterClass(&wc));
-    }
+    ASSERT_TRUE(RecordingClass("RecordingOwnDC", CS_OWNDC));
     HWND own = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, "RecordingOwnDC");
     HDC first = GetDC(own);
     SetTextColor(first, RGB(1, 2, 3));

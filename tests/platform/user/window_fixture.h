@@ -118,21 +118,24 @@ class WindowTest : public ::testing::Test {
         win16::backend::SetCurrent(win16::backend::CreateHeadlessBackend());
         win16::harness::SetVirtualClock(true);
         win16::harness::ClearScript();
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            WNDCLASS wc{};
-            wc.lpfnWndProc = RecordingProc;
-            wc.hInstance = kInstance;
-            wc.hbrBackground = GetStockObject(WHITE_BRUSH);
-            wc.lpszClassName = kClass;
-            ASSERT_TRUE(RegisterClass(&wc));
-            wc.style = CS_DBLCLKS;
-            wc.lpszClassName = kDoubleClickClass;
-            ASSERT_TRUE(RegisterClass(&wc));
-        }
+        ASSERT_TRUE(RecordingClass(kClass, 0, 0, GetStockObject(WHITE_BRUSH)));
+        ASSERT_TRUE(RecordingClass(kDoubleClickClass, CS_DBLCLKS, 0, GetStockObject(WHITE_BRUSH)));
         Log().clear();
         Override() = nullptr;
+    }
+
+    // A class whose windows RecordingProc records, registered by the first test that asks for it
+    // and kept for the rest of the run.
+    static bool RecordingClass(LPCSTR name, UINT style, HICON icon = 0, HBRUSH background = 0) {
+        WNDCLASS wc{};
+        if (GetClassInfo(kInstance, name, &wc)) return true;
+        wc.style = style;
+        wc.lpfnWndProc = RecordingProc;
+        wc.hInstance = kInstance;
+        wc.hIcon = icon;
+        wc.hbrBackground = background;
+        wc.lpszClassName = name;
+        return RegisterClass(&wc) != 0;
     }
 
     void TearDown() override {
