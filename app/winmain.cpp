@@ -143,16 +143,6 @@ HWND CreateMainWindow(HINSTANCE instance) {
                         Settings.NoHeaderSize.cy, 0, 0, instance, nullptr);
 }
 
-void AppendCommands() {
-    SystemMenu = GetSystemMenu(MainWindow, FALSE);
-    AppendMenu(SystemMenu, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(SystemMenu, MF_STRING, CmdPollNow, "&Poll now!");
-    AppendMenu(SystemMenu, MF_STRING | MF_GRAYED, CmdClear, "C&lear");
-    AppendMenu(SystemMenu, MF_STRING, CmdSetup, "Se&tup...");
-    AppendMenu(SystemMenu, MF_STRING, CmdHelp, "&Help...");
-    AppendMenu(SystemMenu, MF_STRING, CmdAbout, "&About Postlet...");
-}
-
 // FALSE when the user gave up waiting for a free timer.
 BOOL SetPollTimer() {
     while (SetTimer(MainWindow, PollTimer, 1000, TimerThunk) == 0) {
@@ -176,6 +166,16 @@ void ShowMainWindow(int showCommand) {
 }
 
 } // namespace
+
+void AppendCommands() {
+    SystemMenu = GetSystemMenu(MainWindow, FALSE);
+    AppendMenu(SystemMenu, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(SystemMenu, MF_STRING, CmdPollNow, "&Poll now!");
+    AppendMenu(SystemMenu, MF_STRING | MF_GRAYED, CmdClear, "C&lear");
+    AppendMenu(SystemMenu, MF_STRING, CmdSetup, "Se&tup...");
+    AppendMenu(SystemMenu, MF_STRING, CmdHelp, "&Help...");
+    AppendMenu(SystemMenu, MF_STRING, CmdAbout, "&About Postlet...");
+}
 
 int PASCAL WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand) {
     DWORD version = GetVersion();

@@ -32,3 +32,7 @@ extern int16_t CharWidth;  // its average character width
 
 extern TIMERPROCFN TimerThunk; // TIMERPROC as the poll timer calls it
 extern TIMERPROCFN AlarmThunk; // ALARMPROC as the alarm timer calls it
+
+// Takes the main window's system menu into SystemMenu and appends the program's commands to it,
+// "C&lear" grayed.
+void AppendCommands();

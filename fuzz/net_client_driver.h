@@ -151,9 +151,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         CreateWindow("PostletFuzzMain", "Postlet", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL,
                      100, 100, 300, 200, 0, 0, ProgramInstance, nullptr);
     if (MainWindow == 0) std::abort();
-    SystemMenu = GetSystemMenu(MainWindow, FALSE);
-    AppendMenu(SystemMenu, MF_STRING, CmdPollNow, "&Poll now!");
-    AppendMenu(SystemMenu, MF_STRING | MF_GRAYED, CmdClear, "C&lear");
+    AppendCommands();
     PollWaitThunk = POLLWAITDLGPROC;
     return 0;
 }

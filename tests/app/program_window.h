@@ -35,12 +35,7 @@ class ProgramWindow : public ::testing::Test {
                                   WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL, 100, 100, 300, 200,
                                   0, 0, ProgramInstance, nullptr);
         ASSERT_NE(MainWindow, 0);
-        SystemMenu = GetSystemMenu(MainWindow, FALSE);
-        AppendMenu(SystemMenu, MF_STRING, CmdPollNow, "&Poll now!");
-        AppendMenu(SystemMenu, MF_STRING | MF_GRAYED, CmdClear, "C&lear");
-        AppendMenu(SystemMenu, MF_STRING, CmdSetup, "Se&tup...");
-        AppendMenu(SystemMenu, MF_STRING, CmdHelp, "&Help...");
-        AppendMenu(SystemMenu, MF_STRING, CmdAbout, "&About Postlet...");
+        AppendCommands();
         PollWaitThunk = POLLWAITDLGPROC;
 
         HDC display = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
