@@ -577,6 +577,26 @@ TEST(NetworkScripted, Imap4UnreadOnlyFetchesHeadersOfUnseenMessagesOnly) {
     ExpectListed(poll, std::vector<Entry>{{"Sender 1", "Split 1"}, {"Sender 3", "Split 3"}});
 }
 
+// Runs one poll that ends by a time-out: the box is answered as it comes, and the state is dumped
+// `after` seconds later. The one box shows `text`, not before `notBefore` milliseconds; the one
+// connection was opened and closed; no mail is present and "Poll now!" is offered again.
+void ExpectTimedOut(NetProgram& program, const std::string& text, long notBefore, int after) {
+    auto run = program.Run(
+        {"answer OK", "wait " + std::to_string(after), program.DumpTo("polled.json"), "close"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    auto boxes = EventsOf(run, "messagebox");
+    ASSERT_EQ(boxes.size(), 1u) << JournalText(run);
+    EXPECT_EQ(JsonField(boxes[0], "text"), text);
+    EXPECT_GE(harness_program::Time(boxes[0]), notBefore);
+    auto sockets = EventsOf(run, "socket");
+    ASSERT_EQ(sockets.size(), 2u) << JournalText(run);
+    EXPECT_EQ(JsonField(sockets[0], "action"), "connect");
+    EXPECT_EQ(JsonField(sockets[1], "action"), "close");
+    std::string dump = program.Dump("polled.json");
+    EXPECT_EQ(JsonField(dump, "MailPresent"), "false");
+    EXPECT_EQ(JsonField(dump, "PollNowEnabled"), "true");
+}
+
 // The server accepts the connection and then falls silent: it never greets, or it greets and
 // never reads again, so the client's first command lies unread. Either way the poll ends by the
 // time-out and the mail state stays as it was; the peer that still reads sees the closing
@@ -604,20 +624,11 @@ TEST(NetworkScripted, SilentServerEndsByTheTimeOut) {
         ASSERT_NE(port, 0);
         NetProgram program(ScriptedPorts(port));
         program.Config(ScriptedKeys(c.source));
-        // The next poll is due a minute after the first began.
-        auto run = program.Run({"answer OK", "wait 20", program.DumpTo("polled.json"), "close"});
-        ASSERT_EQ(run.exitCode, 0) << run.output;
+        // Not before the 32nd one-second tick without activity, and dumped before the next poll,
+        // due a minute after the first began.
+        ExpectTimedOut(program, "Time out on POP3/IMAP server", 32000, 20);
         peer.Stop();
-        auto boxes = EventsOf(run, "messagebox");
-        ASSERT_EQ(boxes.size(), 1u) << JournalText(run);
-        EXPECT_EQ(JsonField(boxes[0], "text"), "Time out on POP3/IMAP server");
-        // Not before the 32nd one-second tick without activity.
-        EXPECT_GE(harness_program::Time(boxes[0]), 32000);
         EXPECT_EQ(peer.Received(), c.received);
-        std::string dump = program.Dump("polled.json");
-        EXPECT_EQ(JsonField(dump, "MailPresent"), "false");
-        EXPECT_EQ(JsonField(dump, "PollNowEnabled"), "true");
-        EXPECT_EQ(EventsOf(run, "socket").size(), 2u) << "one connection, closed";
     }
 }
 
@@ -631,19 +642,7 @@ TEST(NetworkScripted, ConnectNeverAnsweredEndsByTheTimeOut) {
     auto keys = ScriptedKeys(Pop3);
     keys.push_back("PollInterval=120"); // no second poll before the dump
     program.Config(keys);
-    auto run = program.Run({"answer OK", "wait 5", program.DumpTo("polled.json"), "close"});
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    auto boxes = EventsOf(run, "messagebox");
-    ASSERT_EQ(boxes.size(), 1u) << JournalText(run);
-    EXPECT_EQ(JsonField(boxes[0], "text"), "Time out connecting to POP3/IMAP server");
-    EXPECT_GE(harness_program::Time(boxes[0]), 62000);
-    auto sockets = EventsOf(run, "socket");
-    ASSERT_EQ(sockets.size(), 2u) << JournalText(run);
-    EXPECT_EQ(JsonField(sockets[0], "action"), "connect");
-    EXPECT_EQ(JsonField(sockets[1], "action"), "close");
-    std::string dump = program.Dump("polled.json");
-    EXPECT_EQ(JsonField(dump, "PollNowEnabled"), "true");
-    EXPECT_EQ(JsonField(dump, "MailPresent"), "false");
+    ExpectTimedOut(program, "Time out connecting to POP3/IMAP server", 62000, 5);
 }
 
 // A malformed "EXISTS" answer with no digits in front of the word counts as an empty mailbox:
