@@ -233,9 +233,8 @@ bool Control(const ScriptAction& action) {
     if (verb == "settext") {
         SetWindowText(control, rest.c_str());
         // An edit control tells its parent that its text changed, as typing would.
-        constexpr WORD kEditChange = 0x0300;
         if (ClassOf(control) == "EDIT")
-            SendMessage(parent, WM_COMMAND, controlId, MAKELONG(control, kEditChange));
+            SendMessage(parent, WM_COMMAND, controlId, MAKELONG(control, EN_CHANGE));
         return true;
     }
     if (verb == "select") {
@@ -245,18 +244,16 @@ bool Control(const ScriptAction& action) {
             return false;
         }
         std::string cls = ClassOf(control);
-        constexpr UINT kListSetSelection = WM_USER + 7;   // LB_SETCURSEL
-        constexpr UINT kComboSetSelection = WM_USER + 14; // CB_SETCURSEL
-        constexpr WORD kSelectionChange = 1;              // LBN_SELCHANGE, CBN_SELCHANGE
         if (cls == "LISTBOX")
-            SendMessage(control, kListSetSelection, static_cast<WPARAM>(index), 0);
+            SendMessage(control, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
         else if (cls == "COMBOBOX")
-            SendMessage(control, kComboSetSelection, static_cast<WPARAM>(index), 0);
+            SendMessage(control, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
         else {
             Report(action, "the control is no list");
             return false;
         }
-        SendMessage(parent, WM_COMMAND, controlId, MAKELONG(control, kSelectionChange));
+        SendMessage(parent, WM_COMMAND, controlId,
+                    MAKELONG(control, cls == "LISTBOX" ? LBN_SELCHANGE : CBN_SELCHANGE));
         return true;
     }
     Report(action, "unknown control action");

@@ -25,16 +25,6 @@ struct ButtonData final : WindowData {
     HFONT font = 0;
 };
 
-ButtonData& DataOf(Window& window) {
-    if (auto* data = dynamic_cast<ButtonData*>(window.control.get())) return *data;
-    window.control = std::make_unique<ButtonData>();
-    return static_cast<ButtonData&>(*window.control);
-}
-
-int TypeOf(const Window& window) {
-    return static_cast<int>(window.style & 0x0F);
-}
-
 bool IsCheck(int type) {
     return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE ||
            type == BS_AUTO3STATE;
@@ -82,7 +72,7 @@ void DrawPush(HDC dc, Window& window, ButtonData& data) {
     VerticalLine(dc, r.left, r.top + 1, r.bottom - 1, COLOR_WINDOWFRAME);
     VerticalLine(dc, r.right - 1, r.top + 1, r.bottom - 1, COLOR_WINDOWFRAME);
     RECT inner = MakeRect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
-    bool isDefault = TypeOf(window) == BS_DEFPUSHBUTTON;
+    bool isDefault = ControlType(window) == BS_DEFPUSHBUTTON;
     if (isDefault) {
         FrameRect(dc, &inner, SysBrush(COLOR_WINDOWFRAME));
         inner = MakeRect(inner.left + 1, inner.top + 1, inner.right - 1, inner.bottom - 1);
@@ -155,7 +145,7 @@ void DrawMarked(HDC dc, Window& window, ButtonData& data) {
     int boxLeft = leftText ? r.right - size : r.left;
     RECT box = MakeRect(boxLeft, r.top + (height - size) / 2, boxLeft + size,
                         r.top + (height - size) / 2 + size);
-    if (IsRadio(TypeOf(window)))
+    if (IsRadio(ControlType(window)))
         DrawRadio(dc, box, data.check != 0, data.pushed);
     else
         DrawCheckBox(dc, box, data.check, data.pushed);
@@ -207,9 +197,9 @@ void DrawOwner(HDC dc, Window& window, ButtonData& data, UINT action) {
 }
 
 void Draw(Window& window, HDC dc, UINT action) {
-    ButtonData& data = DataOf(window);
+    ButtonData& data = ControlDataOf<ButtonData>(window);
     HGDIOBJ font = SelectObject(dc, ControlFont(data.font));
-    int type = TypeOf(window);
+    int type = ControlType(window);
     if (type == BS_OWNERDRAW)
         DrawOwner(dc, window, data, action);
     else if (type == BS_GROUPBOX)
@@ -232,7 +222,7 @@ void Redraw(Window& window, UINT action) {
 }
 
 void SetPushed(Window& window, bool pushed) {
-    ButtonData& data = DataOf(window);
+    ButtonData& data = ControlDataOf<ButtonData>(window);
     if (data.pushed == pushed) return;
     data.pushed = pushed;
     Redraw(window, ODA_SELECT);
@@ -245,8 +235,8 @@ void Notify(Window& window, WORD code) {
 
 void Click(Window& window) {
     auto keep = KeepAlive(window);
-    ButtonData& data = DataOf(window);
-    switch (TypeOf(window)) {
+    ButtonData& data = ControlDataOf<ButtonData>(window);
+    switch (ControlType(window)) {
     case BS_AUTOCHECKBOX: Send(window, BM_SETCHECK, data.check ? 0 : 1, 0); break;
     case BS_AUTO3STATE:
         Send(window, BM_SETCHECK, static_cast<WPARAM>((data.check + 1) % 3), 0);
@@ -256,7 +246,7 @@ void Click(Window& window) {
         for (HWND other : GroupOf(window.handle)) {
             Window* w = FindWindowRecord(other);
             if (w == nullptr || w == &window || !IsClass(*w, "BUTTON")) continue;
-            if (TypeOf(*w) == BS_AUTORADIOBUTTON) Send(*w, BM_SETCHECK, 0, 0);
+            if (ControlType(*w) == BS_AUTORADIOBUTTON) Send(*w, BM_SETCHECK, 0, 0);
         }
         Send(window, BM_SETCHECK, 1, 0);
         break;
@@ -266,7 +256,7 @@ void Click(Window& window) {
 }
 
 LRESULT DialogCode(const Window& window) {
-    int type = TypeOf(window);
+    int type = ControlType(window);
     if (type == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
     if (type == BS_PUSHBUTTON || type == BS_USERBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
     if (IsRadio(type)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
@@ -281,7 +271,7 @@ bool PointInside(const Window& window, LPARAM lParam) {
 }
 
 void EndTracking(Window& window) {
-    ButtonData& data = DataOf(window);
+    ButtonData& data = ControlDataOf<ButtonData>(window);
     if (data.tracking) {
         data.tracking = false;
         if (GetCapture() == window.handle) ReleaseCapture();
@@ -294,8 +284,8 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     if (found == nullptr) return 0;
     Window& window = *found;
     auto keep = KeepAlive(window);
-    ButtonData& data = DataOf(window);
-    int type = TypeOf(window);
+    ButtonData& data = ControlDataOf<ButtonData>(window);
+    int type = ControlType(window);
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT paint;
@@ -403,7 +393,8 @@ void RegisterButtonClass() {
 
 void ClickButton(HWND hwnd) {
     Window* window = FindWindowRecord(hwnd);
-    if (window == nullptr || !IsClass(*window, "BUTTON") || TypeOf(*window) == BS_GROUPBOX) return;
+    if (window == nullptr || !IsClass(*window, "BUTTON") || ControlType(*window) == BS_GROUPBOX)
+        return;
     Click(*window);
 }
 

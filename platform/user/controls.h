@@ -4,6 +4,7 @@
 // default push button following the focus.
 #pragma once
 
+#include "user/control_data.h"
 #include "user/window_internal.h"
 
 #include <string_view>

@@ -16,9 +16,6 @@
 namespace win16::user {
 namespace {
 
-// EM_SETSEL of the edit control (WM_USER + 1 in Win16): selects the whole text.
-constexpr UINT kEditSetSel = WM_USER + 1;
-
 bool Reachable(const Window& w) {
     return w.IsVisible() && !(w.style & WS_DISABLED);
 }
@@ -184,7 +181,7 @@ HWND NextGroupItem(HWND dialog, HWND from, bool previous) {
 
 void SetDialogFocus(HWND dialog, HWND control) {
     if (!IsWindow(control)) return;
-    if (CodeOf(control) & DLGC_HASSETSEL) SendMessage(control, kEditSetSel, 0, MAKELONG(0, 0x7FFF));
+    if (CodeOf(control) & DLGC_HASSETSEL) SendMessage(control, EM_SETSEL, 0, MAKELONG(0, 0x7FFF));
     SetFocus(control);
     if (IsWindow(control)) DialogFocusChanged(control);
 }

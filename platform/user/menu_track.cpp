@@ -7,6 +7,7 @@
 // WM_INITMENUPOPUP before the popup opens, WM_MENUSELECT as the selection moves, and gets the
 // chosen command posted (WM_SYSCOMMAND for the system menu, WM_COMMAND otherwise), as Windows
 // posts it once the menu has closed.
+#include "user/control_data.h"
 #include "user/menu_internal.h"
 #include "user/modal_loop.h"
 #include "user/nonclient.h"
@@ -29,8 +30,7 @@ struct MenuPopup final : WindowData {
 };
 
 MenuPopup* PopupOf(HWND hwnd) {
-    Window* window = FindWindowRecord(hwnd);
-    return window != nullptr ? dynamic_cast<MenuPopup*>(window->control.get()) : nullptr;
+    return FindControlData<MenuPopup>(hwnd);
 }
 
 std::string_view LabelOf(const MenuItem& item) {

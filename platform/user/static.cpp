@@ -19,16 +19,6 @@ struct StaticData final : WindowData {
     HICON icon = 0;
 };
 
-StaticData& DataOf(Window& window) {
-    if (auto* data = dynamic_cast<StaticData*>(window.control.get())) return *data;
-    window.control = std::make_unique<StaticData>();
-    return static_cast<StaticData&>(*window.control);
-}
-
-int TypeOf(const Window& window) {
-    return static_cast<int>(window.style & 0x0F);
-}
-
 bool IsText(int type) {
     return type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT || type == SS_SIMPLE ||
            type == SS_LEFTNOWORDWRAP;
@@ -43,7 +33,7 @@ void DrawTextStatic(HDC dc, Window& window, StaticData& data) {
     RECT r = ClientRectOf(window);
     HBRUSH brush = ControlColor(window, dc, CTLCOLOR_STATIC);
     FillRect(dc, &r, brush);
-    int type = TypeOf(window);
+    int type = ControlType(window);
     UINT format = DT_EXPANDTABS;
     switch (type) {
     case SS_CENTER: format |= DT_CENTER | DT_WORDBREAK; break;
@@ -62,7 +52,7 @@ void DrawTextStatic(HDC dc, Window& window, StaticData& data) {
 
 void DrawShape(HDC dc, Window& window) {
     RECT r = ClientRectOf(window);
-    int type = TypeOf(window);
+    int type = ControlType(window);
     int color = COLOR_WINDOWFRAME;
     if (type == SS_GRAYRECT || type == SS_GRAYFRAME) color = COLOR_BACKGROUND;
     if (type == SS_WHITERECT || type == SS_WHITEFRAME) color = COLOR_WINDOW;
@@ -73,8 +63,8 @@ void DrawShape(HDC dc, Window& window) {
 }
 
 void Draw(Window& window, HDC dc) {
-    StaticData& data = DataOf(window);
-    int type = TypeOf(window);
+    StaticData& data = ControlDataOf<StaticData>(window);
+    int type = ControlType(window);
     if (IsText(type)) {
         DrawTextStatic(dc, window, data);
     } else if (type == SS_ICON) {
@@ -97,7 +87,7 @@ void Redraw(Window& window) {
 
 // An icon static shows the icon its text names, and takes the icon's size.
 void SetIcon(Window& window, HICON icon) {
-    StaticData& data = DataOf(window);
+    StaticData& data = ControlDataOf<StaticData>(window);
     data.icon = icon;
     if (icon != 0)
         SetWindowPos(window.handle, 0, 0, 0, GetSystemMetrics(SM_CXICON),
@@ -110,10 +100,10 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     if (found == nullptr) return 0;
     Window& window = *found;
     auto keep = KeepAlive(window);
-    StaticData& data = DataOf(window);
+    StaticData& data = ControlDataOf<StaticData>(window);
     switch (message) {
     case WM_CREATE:
-        if (TypeOf(window) == SS_ICON && !window.text.empty())
+        if (ControlType(window) == SS_ICON && !window.text.empty())
             SetIcon(window, LoadIcon(window.instance, window.text.c_str()));
         return 0;
     case WM_PAINT: {
@@ -134,7 +124,7 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_SETTEXT: {
         LRESULT result = DefWindowProc(hwnd, message, wParam, lParam);
         if (window.destroyed) return result;
-        if (TypeOf(window) == SS_ICON)
+        if (ControlType(window) == SS_ICON)
             SetIcon(window, LoadIcon(window.instance, window.text.c_str()));
         else
             Redraw(window);

@@ -108,9 +108,13 @@ typedef MSG* LPMSG;
 #define WM_NEXTDLGCTL 0x0028
 #define WM_DRAWITEM 0x002B
 #define WM_MEASUREITEM 0x002C
+#define WM_DELETEITEM 0x002D
+#define WM_VKEYTOITEM 0x002E
+#define WM_CHARTOITEM 0x002F
 #define WM_SETFONT 0x0030
 #define WM_GETFONT 0x0031
 #define WM_QUERYDRAGICON 0x0037
+#define WM_COMPAREITEM 0x0039
 #define WM_WINDOWPOSCHANGING 0x0046
 #define WM_WINDOWPOSCHANGED 0x0047
 #define WM_NCCREATE 0x0081
@@ -163,6 +167,11 @@ typedef MSG* LPMSG;
 #define WM_MBUTTONDBLCLK 0x0209
 #define WM_MOUSELAST 0x0209
 #define WM_PARENTNOTIFY 0x0210
+#define WM_CUT 0x0300
+#define WM_COPY 0x0301
+#define WM_PASTE 0x0302
+#define WM_CLEAR 0x0303
+#define WM_UNDO 0x0304
 #define WM_USER 0x0400
 
 #define WM_CANCELMODE 0x001F
@@ -813,6 +822,230 @@ HBITMAP WINAPI LoadBitmap(HINSTANCE instance, LPCSTR name);
 #define BM_SETSTATE (WM_USER + 3)
 #define BM_SETSTYLE (WM_USER + 4)
 
+// ---- Edit controls
+// Styles. ES_LEFT, ES_CENTER and ES_RIGHT align a multi-line control's text.
+#define ES_LEFT 0x0000L
+#define ES_CENTER 0x0001L
+#define ES_RIGHT 0x0002L
+#define ES_MULTILINE 0x0004L
+#define ES_UPPERCASE 0x0008L
+#define ES_LOWERCASE 0x0010L
+#define ES_PASSWORD 0x0020L
+#define ES_AUTOVSCROLL 0x0040L
+#define ES_AUTOHSCROLL 0x0080L
+#define ES_NOHIDESEL 0x0100L
+#define ES_OEMCONVERT 0x0400L
+#define ES_READONLY 0x0800L
+#define ES_WANTRETURN 0x1000L
+
+// Messages, in their Win16 places after WM_USER. A selection travels as MAKELONG(start, end).
+#define EM_GETSEL (WM_USER + 0)
+#define EM_SETSEL (WM_USER + 1)
+#define EM_GETRECT (WM_USER + 2)
+#define EM_SETRECT (WM_USER + 3)
+#define EM_SETRECTNP (WM_USER + 4)
+#define EM_LINESCROLL (WM_USER + 6)
+#define EM_GETMODIFY (WM_USER + 8)
+#define EM_SETMODIFY (WM_USER + 9)
+#define EM_GETLINECOUNT (WM_USER + 10)
+#define EM_LINEINDEX (WM_USER + 11)
+#define EM_SETHANDLE (WM_USER + 12)
+#define EM_GETHANDLE (WM_USER + 13)
+#define EM_LINELENGTH (WM_USER + 17)
+#define EM_REPLACESEL (WM_USER + 18)
+#define EM_GETLINE (WM_USER + 20)
+#define EM_LIMITTEXT (WM_USER + 21)
+#define EM_CANUNDO (WM_USER + 22)
+#define EM_UNDO (WM_USER + 23)
+#define EM_FMTLINES (WM_USER + 24)
+#define EM_LINEFROMCHAR (WM_USER + 25)
+#define EM_SETTABSTOPS (WM_USER + 27)
+#define EM_SETPASSWORDCHAR (WM_USER + 28)
+#define EM_EMPTYUNDOBUFFER (WM_USER + 29)
+#define EM_GETFIRSTVISIBLELINE (WM_USER + 30)
+#define EM_SETREADONLY (WM_USER + 31)
+#define EM_SETWORDBREAKPROC (WM_USER + 32)
+#define EM_GETWORDBREAKPROC (WM_USER + 33)
+#define EM_GETPASSWORDCHAR (WM_USER + 34)
+
+// Notifications: WM_COMMAND with HIWORD(lParam) the code.
+#define EN_SETFOCUS 0x0100
+#define EN_KILLFOCUS 0x0200
+#define EN_CHANGE 0x0300
+#define EN_UPDATE 0x0400
+#define EN_ERRSPACE 0x0500
+#define EN_MAXTEXT 0x0501
+#define EN_HSCROLL 0x0601
+#define EN_VSCROLL 0x0602
+
+// EM_SETWORDBREAKPROC: the procedure is asked with one of these actions.
+#define WB_LEFT 0
+#define WB_RIGHT 1
+#define WB_ISDELIMITER 2
+typedef int(CALLBACK* EDITWORDBREAKPROC)(LPSTR text, int current, int length, int action);
+
+// ---- List boxes
+#define LBS_NOTIFY 0x0001L
+#define LBS_SORT 0x0002L
+#define LBS_NOREDRAW 0x0004L
+#define LBS_MULTIPLESEL 0x0008L
+#define LBS_OWNERDRAWFIXED 0x0010L
+#define LBS_OWNERDRAWVARIABLE 0x0020L
+#define LBS_HASSTRINGS 0x0040L
+#define LBS_USETABSTOPS 0x0080L
+#define LBS_NOINTEGRALHEIGHT 0x0100L
+#define LBS_MULTICOLUMN 0x0200L
+#define LBS_WANTKEYBOARDINPUT 0x0400L
+#define LBS_EXTENDEDSEL 0x0800L
+#define LBS_DISABLENOSCROLL 0x1000L
+#define LBS_STANDARD (LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER)
+
+#define LB_ADDSTRING (WM_USER + 1)
+#define LB_INSERTSTRING (WM_USER + 2)
+#define LB_DELETESTRING (WM_USER + 3)
+#define LB_RESETCONTENT (WM_USER + 5)
+#define LB_SETSEL (WM_USER + 6)
+#define LB_SETCURSEL (WM_USER + 7)
+#define LB_GETSEL (WM_USER + 8)
+#define LB_GETCURSEL (WM_USER + 9)
+#define LB_GETTEXT (WM_USER + 10)
+#define LB_GETTEXTLEN (WM_USER + 11)
+#define LB_GETCOUNT (WM_USER + 12)
+#define LB_SELECTSTRING (WM_USER + 13)
+#define LB_DIR (WM_USER + 14)
+#define LB_GETTOPINDEX (WM_USER + 15)
+#define LB_FINDSTRING (WM_USER + 16)
+#define LB_GETSELCOUNT (WM_USER + 17)
+#define LB_GETSELITEMS (WM_USER + 18)
+#define LB_SETTABSTOPS (WM_USER + 19)
+#define LB_GETHORIZONTALEXTENT (WM_USER + 20)
+#define LB_SETHORIZONTALEXTENT (WM_USER + 21)
+#define LB_SETCOLUMNWIDTH (WM_USER + 22)
+#define LB_SETTOPINDEX (WM_USER + 24)
+#define LB_GETITEMRECT (WM_USER + 25)
+#define LB_GETITEMDATA (WM_USER + 26)
+#define LB_SETITEMDATA (WM_USER + 27)
+#define LB_SELITEMRANGE (WM_USER + 28)
+#define LB_SETCARETINDEX (WM_USER + 31)
+#define LB_GETCARETINDEX (WM_USER + 32)
+#define LB_SETITEMHEIGHT (WM_USER + 33)
+#define LB_GETITEMHEIGHT (WM_USER + 34)
+#define LB_FINDSTRINGEXACT (WM_USER + 35)
+
+// Answers of the list box messages.
+#define LB_OKAY 0
+#define LB_ERR (-1)
+#define LB_ERRSPACE (-2)
+
+#define LBN_ERRSPACE (-2)
+#define LBN_SELCHANGE 1
+#define LBN_DBLCLK 2
+#define LBN_SELCANCEL 3
+#define LBN_SETFOCUS 4
+#define LBN_KILLFOCUS 5
+
+// ---- Combo boxes
+// The low four bits of the style are the kind, as for buttons and statics.
+#define CBS_SIMPLE 0x0001L
+#define CBS_DROPDOWN 0x0002L
+#define CBS_DROPDOWNLIST 0x0003L
+#define CBS_OWNERDRAWFIXED 0x0010L
+#define CBS_OWNERDRAWVARIABLE 0x0020L
+#define CBS_AUTOHSCROLL 0x0040L
+#define CBS_OEMCONVERT 0x0080L
+#define CBS_SORT 0x0100L
+#define CBS_HASSTRINGS 0x0200L
+#define CBS_NOINTEGRALHEIGHT 0x0400L
+#define CBS_DISABLENOSCROLL 0x0800L
+
+#define CB_GETEDITSEL (WM_USER + 0)
+#define CB_LIMITTEXT (WM_USER + 1)
+#define CB_SETEDITSEL (WM_USER + 2)
+#define CB_ADDSTRING (WM_USER + 3)
+#define CB_DELETESTRING (WM_USER + 4)
+#define CB_DIR (WM_USER + 5)
+#define CB_GETCOUNT (WM_USER + 6)
+#define CB_GETCURSEL (WM_USER + 7)
+#define CB_GETLBTEXT (WM_USER + 8)
+#define CB_GETLBTEXTLEN (WM_USER + 9)
+#define CB_INSERTSTRING (WM_USER + 10)
+#define CB_RESETCONTENT (WM_USER + 11)
+#define CB_FINDSTRING (WM_USER + 12)
+#define CB_SELECTSTRING (WM_USER + 13)
+#define CB_SETCURSEL (WM_USER + 14)
+#define CB_SHOWDROPDOWN (WM_USER + 15)
+#define CB_GETITEMDATA (WM_USER + 16)
+#define CB_SETITEMDATA (WM_USER + 17)
+#define CB_GETDROPPEDCONTROLRECT (WM_USER + 18)
+#define CB_SETITEMHEIGHT (WM_USER + 19)
+#define CB_GETITEMHEIGHT (WM_USER + 20)
+#define CB_SETEXTENDEDUI (WM_USER + 21)
+#define CB_GETEXTENDEDUI (WM_USER + 22)
+#define CB_GETDROPPEDSTATE (WM_USER + 23)
+#define CB_FINDSTRINGEXACT (WM_USER + 24)
+
+#define CB_OKAY 0
+#define CB_ERR (-1)
+#define CB_ERRSPACE (-2)
+
+#define CBN_ERRSPACE (-1)
+#define CBN_SELCHANGE 1
+#define CBN_DBLCLK 2
+#define CBN_SETFOCUS 3
+#define CBN_KILLFOCUS 4
+#define CBN_EDITCHANGE 5
+#define CBN_EDITUPDATE 6
+#define CBN_DROPDOWN 7
+#define CBN_CLOSEUP 8
+#define CBN_SELENDOK 9
+#define CBN_SELENDCANCEL 10
+
+// ---- Scroll-bar controls
+// A control's bar is SB_CTL to the scroll-bar calls; it tells its parent with WM_HSCROLL or
+// WM_VSCROLL (the SB_ codes above), HIWORD(lParam) the control.
+#define SBS_HORZ 0x0000L
+#define SBS_VERT 0x0001L
+#define SBS_TOPALIGN 0x0002L
+#define SBS_LEFTALIGN 0x0002L
+#define SBS_BOTTOMALIGN 0x0004L
+#define SBS_RIGHTALIGN 0x0004L
+#define SBS_SIZEBOXTOPLEFTALIGN 0x0002L
+#define SBS_SIZEBOXBOTTOMRIGHTALIGN 0x0004L
+#define SBS_SIZEBOX 0x0008L
+
+// EnableScrollBar: which arrows are disabled.
+#define ESB_ENABLE_BOTH 0x0000
+#define ESB_DISABLE_BOTH 0x0003
+#define ESB_DISABLE_LEFT 0x0001
+#define ESB_DISABLE_RIGHT 0x0002
+#define ESB_DISABLE_UP 0x0001
+#define ESB_DISABLE_DOWN 0x0002
+#define ESB_DISABLE_LTUP ESB_DISABLE_LEFT
+#define ESB_DISABLE_RTDN ESB_DISABLE_RIGHT
+
+// ---- Directory lists (LB_DIR, CB_DIR, DlgDirList): the DOS attributes of the files listed, and
+// what else the list holds.
+#define DDL_READWRITE 0x0000
+#define DDL_READONLY 0x0001
+#define DDL_HIDDEN 0x0002
+#define DDL_SYSTEM 0x0004
+#define DDL_DIRECTORY 0x0010
+#define DDL_ARCHIVE 0x0020
+#define DDL_POSTMSGS 0x2000
+#define DDL_DRIVES 0x4000
+#define DDL_EXCLUSIVE 0x8000
+
+// ---- Clipboard formats (the edit control's WM_CUT, WM_COPY and WM_PASTE)
+#define CF_TEXT 1
+#define CF_BITMAP 2
+#define CF_METAFILEPICT 3
+#define CF_SYLK 4
+#define CF_DIF 5
+#define CF_TIFF 6
+#define CF_OEMTEXT 7
+#define CF_DIB 8
+#define CF_PALETTE 9
+
 // WM_CTLCOLOR: wParam the DC, LOWORD(lParam) the control, HIWORD(lParam) its kind.
 #define CTLCOLOR_MSGBOX 0
 #define CTLCOLOR_EDIT 1
@@ -848,6 +1081,40 @@ struct DRAWITEMSTRUCT {
     DWORD itemData;
 };
 typedef DRAWITEMSTRUCT FAR* LPDRAWITEMSTRUCT;
+
+// WM_MEASUREITEM asks the parent for an owner-drawn item's height (and a menu item's width).
+struct MEASUREITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemWidth;
+    UINT itemHeight;
+    DWORD itemData;
+};
+typedef MEASUREITEMSTRUCT FAR* LPMEASUREITEMSTRUCT;
+
+// WM_DELETEITEM tells the parent that an item of an owner-drawn list goes away.
+struct DELETEITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    HWND hwndItem;
+    DWORD itemData;
+};
+typedef DELETEITEMSTRUCT FAR* LPDELETEITEMSTRUCT;
+
+// WM_COMPAREITEM asks the parent to order two items of a sorted owner-drawn list without
+// strings: it answers -1, 0 or 1.
+struct COMPAREITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    HWND hwndItem;
+    UINT itemID1;
+    DWORD itemData1;
+    UINT itemID2;
+    DWORD itemData2;
+};
+typedef COMPAREITEMSTRUCT FAR* LPCOMPAREITEMSTRUCT;
 
 // The dialog class keeps DLGWINDOWEXTRA bytes; DWL_ offsets index them.
 #define DLGWINDOWEXTRA 30

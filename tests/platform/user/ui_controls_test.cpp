@@ -6,6 +6,7 @@
 #include "ui_fixture.h"
 
 #include "gdi/surface.h"
+#include "user/control_data.h"
 
 namespace {
 
@@ -195,6 +196,38 @@ TEST_F(UiTest, AStaticTakesItsColoursFromItsParent) {
     GetClientRect(icon, &r);
     EXPECT_EQ(r.right, GetSystemMetrics(SM_CXICON));
     EXPECT_EQ(r.bottom, GetSystemMetrics(SM_CYICON));
+}
+
+// What a control class keeps with its window: one record per window, found by its type, the same
+// record on every later message, and destroyed with the window.
+struct Tally final : win16::user::WindowData {
+    int value = 0;
+    bool* gone = nullptr;
+    ~Tally() override {
+        if (gone != nullptr) *gone = true;
+    }
+};
+struct OtherRecord final : win16::user::WindowData {};
+
+TEST_F(UiTest, AControlKeepsItsRecordWithItsWindow) {
+    using win16::user::ControlDataOf;
+    using win16::user::FindControlData;
+    HWND first = Make(WS_OVERLAPPEDWINDOW, 10, 10, 100, 80);
+    HWND second = Make(WS_OVERLAPPEDWINDOW, 10, 10, 100, 80);
+    EXPECT_EQ(FindControlData<Tally>(first), nullptr) << "made only when a message asks for it";
+
+    bool gone = false;
+    Tally& made = ControlDataOf<Tally>(*win16::user::FindWindowRecord(first));
+    made.value = 3;
+    made.gone = &gone;
+    EXPECT_EQ(&ControlDataOf<Tally>(*win16::user::FindWindowRecord(first)), &made);
+    EXPECT_EQ(FindControlData<Tally>(second), nullptr) << "each window has its own";
+    EXPECT_EQ(FindControlData<OtherRecord>(first), nullptr) << "another class's record is not it";
+    EXPECT_EQ(FindControlData<Tally>(0), nullptr);
+
+    DestroyWindow(first);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(FindControlData<Tally>(first), nullptr);
 }
 
 } // namespace
