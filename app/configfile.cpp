@@ -1,8 +1,8 @@
 // Choosing the configuration file: the first word of the command line, or POSTLET.INI in the
 // current directory. The name must be a DOS file name with the extension ".INI" or none, in a
 // directory that exists.
-#include "app/errorbox.h"
-#include "app/settings.h"
+#include "app/configfile.h"
+#include "common/errorbox.h"
 #include "paths/pathcheck.h"
 
 #include <dos.h>

@@ -5,14 +5,14 @@
 // outside printable ASCII escaped as \u00XX.
 #include "app/harnessdump.h"
 
-#include "app/geometry.h"
+#include "app/configfile.h"
 #include "app/headerview.h"
 #include "app/mailstate.h"
 #include "app/mainwindow.h"
-#include "app/pollstate.h"
 #include "app/pollwait.h"
-#include "app/settings.h"
 #include "app/winmain.h"
+#include "common/geometry.h"
+#include "common/pollstate.h"
 #include "mail/headerlist.h"
 
 #include <cstdio>

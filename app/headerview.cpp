@@ -7,9 +7,9 @@
 #include "app/headerview.h"
 
 #include "app/mainwindow.h"
-#include "app/pollstate.h"
-#include "app/settings.h"
 #include "app/winmain.h"
+#include "common/pollstate.h"
+#include "common/settings.h"
 #include "mail/headerlist.h"
 
 int16_t EntryGap = 0;

@@ -5,11 +5,11 @@
 // AlarmInterval seconds until the user pays attention.
 #include "app/mailstate.h"
 
-#include "app/errorbox.h"
 #include "app/mainwindow.h"
-#include "app/pollstate.h"
-#include "app/settings.h"
 #include "app/winmain.h"
+#include "common/errorbox.h"
+#include "common/pollstate.h"
+#include "common/settings.h"
 #include "mail/headerlist.h"
 #include "mail/scanner.h"
 #include "sound/playsound.h"

@@ -5,14 +5,14 @@
 // alarm. Painting and scrolling are the header view's.
 #include "app/mainwindow.h"
 
-#include "app/buffers.h"
-#include "app/geometry.h"
+#include "app/allocbuffers.h"
+#include "app/configfile.h"
 #include "app/headerview.h"
 #include "app/mailstate.h"
-#include "app/pollstate.h"
 #include "app/pollwait.h"
-#include "app/settings.h"
 #include "app/winmain.h"
+#include "common/geometry.h"
+#include "common/pollstate.h"
 #include "mail/headerlist.h"
 #include "net/transport.h"
 #include "sound/wavbase.h"
@@ -26,7 +26,6 @@ WORD Minimized = 0;
 WORD Maximized = 0;
 WORD IconHovered = 0;
 WORD SavePositionsOnExit = 0;
-HWND HelpTarget = 0;
 HBRUSH RedBrush = 0;
 HBRUSH GreenBrush = 0;
 HBRUSH BlueBrush = 0;

@@ -4,8 +4,7 @@
 
 #include <windows.h>
 
-// The help request that DIALOGFILTERPROC posts to HelpTarget: WM_USER with this wParam.
-#define HELP_REQUEST 100
+#include "common/program.h"
 
 extern WINDOWPLACEMENT Placement; // what PlaceWindow hands to SetWindowPlacement
 extern int16_t Placing;           // above 0 while the program places the window itself
@@ -13,7 +12,6 @@ extern WORD Minimized;            // the window was last minimized (set from the
 extern WORD Maximized;            // the window was last maximized
 extern WORD IconHovered;          // a hidden icon shows because the pointer rests on its place
 extern WORD SavePositionsOnExit;  // creation completed: the geometry is saved at the end
-extern HWND HelpTarget;           // the open dialog that answers F1
 // Solid pure red, green and blue, for the colour sliders of the Colours dialog.
 extern HBRUSH RedBrush;
 extern HBRUSH GreenBrush;

@@ -10,7 +10,7 @@
 // holds and at most as many as the first pair claims, and stops at the end of the text, at the
 // first pair that is not two hexadecimal digits, and at a pair that decodes to a zero byte (which
 // no password holds). What was decoded before that point is kept.
-#include "app/settings.h"
+#include "app/configfile.h"
 
 #include <cstring>
 

@@ -8,10 +8,10 @@
 
 #include "app/mailstate.h"
 #include "app/mainwindow.h"
-#include "app/pollstate.h"
 #include "app/pollwait.h"
-#include "app/settings.h"
 #include "app/winmain.h"
+#include "common/pollstate.h"
+#include "common/settings.h"
 #include "mail/headerlist.h"
 #include "mail/scanner.h"
 #include "net/transport.h"

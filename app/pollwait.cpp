@@ -5,10 +5,9 @@
 // caption, and the Setup and About commands are grayed.
 #include "app/pollwait.h"
 
-#include "app/pollstate.h"
 #include "app/winmain.h"
+#include "common/pollstate.h"
 
-HWND PollWaitDialog = 0;
 DLGPROCFN PollWaitThunk = nullptr;
 
 namespace {

@@ -4,7 +4,8 @@
 
 #include <windows.h>
 
-extern HWND PollWaitDialog; // the open PollWait dialog, or 0
+#include "common/program.h"
+
 extern DLGPROCFN PollWaitThunk;
 
 void OpenPollWait();

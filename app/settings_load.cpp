@@ -1,7 +1,7 @@
 // LoadSettings: reads every key of the "Postlet" section in a fixed order, each text setting that
 // names something expanded and checked. An unusable value shows its own message, leaves its
 // expanded copy empty and sets SetupRequired; loading always goes on to the end.
-#include "app/settings.h"
+#include "app/configfile.h"
 
 #include "paths/environment.h"
 #include "paths/pathcheck.h"

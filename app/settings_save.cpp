@@ -1,9 +1,9 @@
 // Writing the configuration back: the setup keys when the user saves the setup, the window
 // geometry when the program ends. Only the stored forms of text settings are written, never their
 // expansions; the password is encoded afresh for each write.
-#include "app/errorbox.h"
-#include "app/geometry.h"
-#include "app/settings.h"
+#include "app/configfile.h"
+#include "common/errorbox.h"
+#include "common/geometry.h"
 #include "sound/wavbase.h"
 
 #include <cstdio>

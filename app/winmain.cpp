@@ -4,17 +4,18 @@
 // destroyed.
 #include <windows.h>
 
-#include "app/buffers.h"
-#include "app/errorbox.h"
-#include "app/geometry.h"
+#include "app/allocbuffers.h"
+#include "app/configfile.h"
 #include "app/harnessdump.h"
 #include "app/mailstate.h"
 #include "app/mainwindow.h"
 #include "app/pictures.h"
 #include "app/polldriver.h"
 #include "app/pollwait.h"
-#include "app/settings.h"
 #include "app/winmain.h"
+#include "common/errorbox.h"
+#include "common/geometry.h"
+#include "common/pollstate.h"
 #include "sound/wavbase.h"
 
 #include <win16/harness.h>
@@ -22,12 +23,7 @@
 #include <cstdio>
 #include <cstring>
 
-HINSTANCE ProgramInstance = 0;
-char HelpFile[128] = "";
 char ClassName[24] = "";
-HWND MainWindow = 0;
-HMENU SystemMenu = 0;
-HWND DesktopWindow = 0;
 
 HICON NoMailIcon = 0;
 HICON MailIcon = 0;
@@ -222,6 +218,7 @@ int PASCAL WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
 
     TimerThunk = MakeProcInstance(TIMERPROC, instance);
     AlarmThunk = MakeProcInstance(ALARMPROC, instance);
+    EndMessagePoll = FinishMessagePoll;
     // FIXME: the thunk of the task-exit notification callback of the mail reader's watch is made
     // here, with the mail reader launch.
     if (!SetPollTimer()) {

@@ -8,9 +8,9 @@
 // nothing, and the difference is the pump's share of the scan. The queue is empty throughout (no
 // window exists), so this is the cost of looking at the queue, which is what a scan pays while the
 // user does nothing.
-#include "app/buffers.h"
-#include "app/pollstate.h"
-#include "app/settings.h"
+#include "app/allocbuffers.h"
+#include "common/pollstate.h"
+#include "common/settings.h"
 #include "dos/dos_namespace.h"
 #include "gdi/display.h"
 #include "harness/clock.h"

@@ -3,7 +3,7 @@
 // must hold at most 50 characters and a terminator.
 #include "mail/headerlist.h"
 
-#include "app/settings.h"
+#include "common/settings.h"
 #include "sound/wavbase.h"
 
 #include <cstdint>

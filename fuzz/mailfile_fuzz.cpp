@@ -2,9 +2,9 @@
 // drive C:, which the scanner reads twice, the second time against the files the first scan
 // remembered. The first byte chooses the settings that change the reading (unread filtering,
 // the WAVBase sound option, the reverse sort); the rest is the file.
-#include "app/buffers.h"
-#include "app/pollstate.h"
-#include "app/settings.h"
+#include "app/allocbuffers.h"
+#include "common/pollstate.h"
+#include "common/settings.h"
 #include "kernel/boot.h"
 #include "mail/headerlist.h"
 #include "mail/scanner.h"

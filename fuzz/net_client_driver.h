@@ -10,13 +10,15 @@
 
 #include <win16/resource.h>
 
-#include "app/buffers.h"
+#include "app/allocbuffers.h"
 #include "app/mailstate.h"
 #include "app/mainwindow.h"
-#include "app/pollstate.h"
+#include "app/polldriver.h"
 #include "app/pollwait.h"
-#include "app/settings.h"
 #include "app/winmain.h"
+#include "common/buffers.h"
+#include "common/pollstate.h"
+#include "common/settings.h"
 #include "kernel/boot.h"
 #include "kernel/kernel_internal.h"
 #include "mail/headerlist.h"
@@ -153,6 +155,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (MainWindow == 0) std::abort();
     AppendCommands();
     PollWaitThunk = POLLWAITDLGPROC;
+    EndMessagePoll = FinishMessagePoll;
     return 0;
 }
 

@@ -18,8 +18,8 @@
 // kept message), so the two cases never mix up; the copy is one record, nothing is allocated.
 #include "mail/headerlist.h"
 
-#include "app/pollstate.h"
-#include "app/settings.h"
+#include "common/pollstate.h"
+#include "common/settings.h"
 #include "mail/decode.h"
 #include "mail/scanner.h"
 #include "sound/wavbase.h"

@@ -6,9 +6,9 @@
 // large mailbox is read, and a pending close ends the reading after the current line.
 #include "mail/mailfile_reader.h"
 
-#include "app/msgpump.h"
-#include "app/pollstate.h"
-#include "app/settings.h"
+#include "common/msgpump.h"
+#include "common/pollstate.h"
+#include "common/settings.h"
 #include "mail/decode.h"
 #include "mail/headerlist.h"
 

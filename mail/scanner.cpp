@@ -4,9 +4,9 @@
 // large they were, so that only messages added since the last scan count as new.
 #include "mail/scanner.h"
 
-#include "app/errorbox.h"
-#include "app/pollstate.h"
-#include "app/settings.h"
+#include "common/errorbox.h"
+#include "common/pollstate.h"
+#include "common/settings.h"
 #include "mail/headerlist.h"
 #include "mail/mailfile_reader.h"
 #include "sources/netware.h"

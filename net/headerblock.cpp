@@ -3,7 +3,7 @@
 // the text of its line.
 #include "net/headerblock.h"
 
-#include "app/settings.h"
+#include "common/settings.h"
 #include "net/headerbuffer.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "net/headerbuffer.h"
 
-#include "app/buffers.h"
+#include "common/buffers.h"
 
 #include <cstring>
 

@@ -4,10 +4,10 @@
 // read alone.
 #include "net/imap4.h"
 
-#include "app/buffers.h"
-#include "app/errorbox.h"
-#include "app/pollstate.h"
-#include "app/settings.h"
+#include "common/buffers.h"
+#include "common/errorbox.h"
+#include "common/pollstate.h"
+#include "common/settings.h"
 #include "mail/headerlist.h"
 #include "net/headerbuffer.h"
 #include "net/transport.h"

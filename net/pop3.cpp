@@ -3,10 +3,10 @@
 // received for it, kept across reads in `tail`, so a terminator split between reads is found.
 #include "net/pop3.h"
 
-#include "app/buffers.h"
-#include "app/errorbox.h"
-#include "app/pollstate.h"
-#include "app/settings.h"
+#include "common/buffers.h"
+#include "common/errorbox.h"
+#include "common/pollstate.h"
+#include "common/settings.h"
 #include "mail/headerlist.h"
 #include "net/headerbuffer.h"
 #include "net/transport.h"

@@ -9,12 +9,11 @@
 // soon as it returns, with the same message as a failure.
 #include "net/transport.h"
 
-#include "app/buffers.h"
-#include "app/errorbox.h"
-#include "app/polldriver.h"
-#include "app/pollstate.h"
-#include "app/settings.h"
-#include "app/winmain.h"
+#include "common/buffers.h"
+#include "common/errorbox.h"
+#include "common/pollstate.h"
+#include "common/program.h"
+#include "common/settings.h"
 #include "net/headerbuffer.h"
 #include "net/imap4.h"
 #include "net/pop3.h"
@@ -368,7 +367,7 @@ void FinishNetPoll(int count, BOOL newMail) {
     // A server can make the counts disagree (more seen marks than messages); no poll has fewer
     // than no messages.
     if (count < 0) count = 0;
-    FinishMessagePoll(count - 1, newMail, &NetBusy);
+    EndMessagePoll(count - 1, newMail, &NetBusy);
     EndNetPoll();
 }
 

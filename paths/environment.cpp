@@ -8,7 +8,7 @@
 // ENV_NAME_MAX characters, rather than looking up a shorter name that might happen to exist.
 #include "paths/environment.h"
 
-#include "app/errorbox.h"
+#include "common/errorbox.h"
 
 #include <dos.h>
 

@@ -6,9 +6,9 @@
 // it would name some other directory.
 #include "paths/findprogram.h"
 
-#include "app/winmain.h"
+#include "common/program.h"
 
-#include "app/settings.h"
+#include "common/settings.h"
 #include "paths/pathcheck.h"
 
 #include <dos.h>

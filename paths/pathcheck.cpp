@@ -2,8 +2,8 @@
 // mail reader and the sound files. Files are looked at only through the DOS services.
 #include "paths/pathcheck.h"
 
-#include "app/errorbox.h"
-#include "app/settings.h"
+#include "common/errorbox.h"
+#include "common/settings.h"
 #include "paths/findprogram.h"
 
 #include <dos.h>

@@ -4,8 +4,8 @@
 // entries has room, an entry or a new sound file cannot fail to fit.
 #include "sound/wavbase.h"
 
-#include "app/errorbox.h"
-#include "app/settings.h"
+#include "common/errorbox.h"
+#include "common/settings.h"
 
 #include <dos.h>
 

@@ -3,8 +3,8 @@
 // new-mail files that the file scanner searches.
 #include "sources/netware.h"
 
-#include "app/errorbox.h"
-#include "app/settings.h"
+#include "common/errorbox.h"
+#include "common/settings.h"
 
 #include <cstring>
 

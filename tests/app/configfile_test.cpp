@@ -1,6 +1,6 @@
 // Choosing the configuration file from the command line: the names that are taken, the names that
 // are refused, and the message each refusal shows.
-#include "app/settings.h"
+#include "app/configfile.h"
 
 #include "support/test_support.h"
 

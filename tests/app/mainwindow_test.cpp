@@ -1,7 +1,7 @@
 // The main window's title, the geometry it records, and the F1 hook of its dialogs.
 #include "app/program_window.h"
 
-#include "app/geometry.h"
+#include "common/geometry.h"
 
 #include <cstring>
 

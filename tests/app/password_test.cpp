@@ -1,6 +1,6 @@
 // The password's stored form: what it looks like, that every password comes back, and that a
 // damaged or hostile stored form is decoded only as far as it really holds pairs of digits.
-#include "app/settings.h"
+#include "app/configfile.h"
 
 #include <gtest/gtest.h>
 

@@ -9,14 +9,15 @@
 
 #include <win16/resource.h>
 
-#include "app/buffers.h"
+#include "app/allocbuffers.h"
 #include "app/headerview.h"
 #include "app/mailstate.h"
 #include "app/mainwindow.h"
-#include "app/pollstate.h"
+#include "app/polldriver.h"
 #include "app/pollwait.h"
-#include "app/settings.h"
 #include "app/winmain.h"
+#include "common/pollstate.h"
+#include "common/settings.h"
 #include "kernel/kernel_internal.h"
 #include "mail/headerlist.h"
 
@@ -37,6 +38,7 @@ class ProgramWindow : public ::testing::Test {
         ASSERT_NE(MainWindow, 0);
         AppendCommands();
         PollWaitThunk = POLLWAITDLGPROC;
+        EndMessagePoll = FinishMessagePoll;
 
         HDC display = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
         TEXTMETRIC tm{};

@@ -1,6 +1,6 @@
 // LoadSettings over configuration files written for each case: defaults, limits, booleans, number
 // lists, the checks of the text settings and the messages they show.
-#include "app/settings.h"
+#include "app/configfile.h"
 
 #include "dos/dos_namespace.h"
 #include "sources/netware.h"

@@ -1,7 +1,7 @@
 // Writing the configuration: the setup keys in their order and forms, the geometry keys, the
 // question at the end, and the messages of failed writes.
-#include "app/geometry.h"
-#include "app/settings.h"
+#include "app/configfile.h"
+#include "common/geometry.h"
 
 #include "harness/script.h"
 #include "support/test_support.h"

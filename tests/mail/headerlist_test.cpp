@@ -2,8 +2,8 @@
 // messages, the sort of FinishPoll and the resets.
 #include "mail/headerlist.h"
 
-#include "app/pollstate.h"
-#include "app/settings.h"
+#include "common/pollstate.h"
+#include "common/settings.h"
 #include "mail/scanner.h"
 #include "sound/wavbase.h"
 

@@ -3,9 +3,9 @@
 // their reports, the ring of messages and files past 100, and which messages count as new.
 #include "mail/scanner.h"
 
-#include "app/buffers.h"
-#include "app/pollstate.h"
-#include "app/settings.h"
+#include "app/allocbuffers.h"
+#include "common/pollstate.h"
+#include "common/settings.h"
 #include "mail/headerlist.h"
 #include "sound/wavbase.h"
 #include "sources/netware.h"

@@ -2,8 +2,9 @@
 // the two header-list arrays, the initial header block and the socket buffer.
 #pragma once
 
-#include "app/buffers.h"
-#include "app/settings.h"
+#include "app/allocbuffers.h"
+#include "common/buffers.h"
+#include "common/settings.h"
 #include "mail/headerlist.h"
 #include "net/headerbuffer.h"
 

@@ -1,7 +1,7 @@
 // FindProgram: where a program is looked for, in which order, and with which extensions.
 #include "paths/findprogram.h"
 
-#include "app/settings.h"
+#include "app/configfile.h"
 #include "app/winmain.h"
 #include "kernel/kernel_internal.h"
 #include "support/test_support.h"

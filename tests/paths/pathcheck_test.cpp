@@ -2,7 +2,7 @@
 // over a temporary folder (current directory C:\WORK) and a drive D: (current directory D:\SUB).
 #include "paths/pathcheck.h"
 
-#include "app/settings.h"
+#include "app/configfile.h"
 #include "support/test_support.h"
 
 #include <dos.h>

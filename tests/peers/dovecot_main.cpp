@@ -7,7 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "app/settings.h"
+#include "app/configfile.h"
 #include "peers/dovecot.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // match of sender lines, the edits, and the temporary backup.
 #include "sound/wavbase.h"
 
-#include "app/settings.h"
+#include "common/settings.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

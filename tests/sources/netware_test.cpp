@@ -2,7 +2,7 @@
 // use, and the scan path that stays as it was.
 #include "sources/netware.h"
 
-#include "app/settings.h"
+#include "common/settings.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

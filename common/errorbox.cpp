@@ -1,6 +1,6 @@
-#include "app/errorbox.h"
+#include "common/errorbox.h"
 
-#include "app/settings.h"
+#include "common/settings.h"
 
 // A message box without owner: an error may come before the main window exists, and must not
 // vanish with it.

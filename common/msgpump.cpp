@@ -1,6 +1,6 @@
-#include "app/msgpump.h"
+#include "common/msgpump.h"
 
-#include "app/pollwait.h"
+#include "common/program.h"
 
 void PumpMessages() {
     MSG msg;

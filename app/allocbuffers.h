@@ -1,13 +1,8 @@
-// The program's fixed buffers, allocated zero-filled at start-up and owned until the end.
+// Allocating the program's fixed buffers at start-up: the socket buffer and initial header block
+// of the network clients, the header list's two arrays and the scanner's two seen-file tables.
 #pragma once
 
 #include <windows.h>
-
-#define SOCKET_BUFFER_SIZE 4096
-#define HEADER_BLOCK_SIZE 4096
-
-extern LPSTR SocketBuffer;
-extern LPSTR InitialHeaderBlock;
 
 // Results of AllocateBuffers.
 enum { BuffersReady = 0, SocketBufferFailed = 1, BufferAllocFailed = 2, BufferLockFailed = 3 };

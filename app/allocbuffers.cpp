@@ -1,10 +1,8 @@
-#include "app/buffers.h"
+#include "app/allocbuffers.h"
 
+#include "common/buffers.h"
 #include "mail/headerlist.h"
 #include "mail/scanner.h"
-
-LPSTR SocketBuffer = nullptr;
-LPSTR InitialHeaderBlock = nullptr;
 
 namespace {
 

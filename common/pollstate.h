@@ -27,6 +27,13 @@ extern WORD MailPresent;
 extern DWORD MailStamp;   // summed file size, or message total
 extern WORD DisplayState; // one of NoMail, MailShown, MailCleared
 
+// The common end of a MAPI, VIM or network poll that has filled the header list's work array, the
+// poll driver's FinishMessagePoll: `lastIndex` is the number of messages found minus one,
+// `foundNew` whether one of them was not seen before, and `busyFlag` the source's busy flag,
+// cleared there. The sources sit below the poll driver and reach it through this pointer, which
+// the poll driver sets at start-up.
+extern void (*EndMessagePoll)(int lastIndex, BOOL foundNew, WORD* busyFlag);
+
 // A poll is busy while the scanner or a MAPI, VIM or network poll runs.
 BOOL PollBusy();
 

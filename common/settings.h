@@ -1,6 +1,6 @@
-// The configuration: the Settings record with every value of the "Postlet" section, the
-// configuration file's name and the current directory at start, and the procedures that choose,
-// read and write the file.
+// The configuration in memory: the Settings record with every value of the "Postlet" section, the
+// configuration file's name, the current directory at start and the two setup flags
+// (app/configfile.h chooses, reads and writes the file).
 #pragma once
 
 #include <windows.h>
@@ -81,16 +81,3 @@ extern char ConfigFile[128];
 extern char CurrentDir[128];
 extern WORD SetupRequired;
 extern WORD SetupChanged;
-
-// Takes the current drive and directory at start into CurrentDir.
-void GetCurrentDir();
-// Fills ConfigFile from the command line; FALSE after an error message (the program then ends).
-BOOL ResolveConfigFile(LPCSTR commandLine);
-void LoadSettings();
-void SaveSettings();
-// ColorList in its stored form, "%lu,%lu,%lu,%lu,%lu" (at most 54 characters and a terminator).
-void FormatColorList(LPSTR text, int size);
-void SavePositions();
-// The stored form of a password (at most 84 characters and a terminator) and back.
-void EncodePassword(LPCSTR plain, LPSTR stored, int storedSize);
-void DecodePassword(LPCSTR stored, LPSTR plain, int plainSize);

@@ -1,6 +1,6 @@
 // The window rectangles that the main window records and SavePositions writes as sizes; empty
 // until the window has been placed.
-#include "app/geometry.h"
+#include "common/geometry.h"
 
 RECT HeaderRect = {0, 0, 0, 0};
 RECT NoHeaderRect = {0, 0, 0, 0};

@@ -1,9 +1,9 @@
 // The poll and mail state that the poll driver, the notification logic and the sources share, and
 // the two system-menu commands that follow it: "&Poll now!" and the fourth command, Clear or
 // Show. Before the system menu has its commands only DisplayState is recorded.
-#include "app/pollstate.h"
+#include "common/pollstate.h"
 
-#include "app/winmain.h"
+#include "common/program.h"
 
 int16_t PollCountdown = 0;
 WORD ScanBusy = 0;
@@ -17,6 +17,8 @@ WORD DeferredRequest = RequestNone;
 WORD ReaderWatched = 0;
 WORD ReaderTaskPolled = 0;
 HTASK ReaderTask = 0;
+
+void (*EndMessagePoll)(int, BOOL, WORD*) = nullptr;
 
 WORD MailPresent = 0;
 DWORD MailStamp = 0;

@@ -1,7 +1,7 @@
 // The configuration in memory: the Settings record, the configuration file's name, the current
 // directory at start and the two setup flags. All of it exists once and starts zero-filled, which
 // is the "previous value" that a short number list in the file leaves in place.
-#include "app/settings.h"
+#include "common/settings.h"
 
 SETTINGS Settings;
 char ConfigFile[128] = "";
