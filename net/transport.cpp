@@ -9,6 +9,7 @@
 // soon as it returns, with the same message as a failure.
 #include "net/transport.h"
 
+#include "common/bindlibrary.h"
 #include "common/buffers.h"
 #include "common/errorbox.h"
 #include "common/pollstate.h"
@@ -56,51 +57,30 @@ const int ConnectedTickLimit = 30;
 WORD TimeoutCheckBusy = 0;
 WORD StartupTimedOut = 0;
 
-// An entry point by name, in the type the program calls it with.
-template <typename Proc> Proc Bind(HINSTANCE library, LPCSTR name) {
-    return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
-}
+// The 15 entry points, resolved in this order.
+const LIBRARYENTRY WinSockEntries[] = {
+    LibraryEntry("WSAStartup", &lpfnWSAStartup),
+    LibraryEntry("WSACleanup", &lpfnWSACleanup),
+    LibraryEntry("WSAAsyncSelect", &lpfnWSAAsyncSelect),
+    LibraryEntry("WSAAsyncGetHostByName", &lpfnWSAAsyncGetHostByName),
+    LibraryEntry("WSACancelBlockingCall", &lpfnWSACancelBlockingCall),
+    LibraryEntry("WSACancelAsyncRequest", &lpfnWSACancelAsyncRequest),
+    LibraryEntry("WSAGetLastError", &lpfnWSAGetLastError),
+    LibraryEntry("setsockopt", &lpfnSetSockOpt),
+    LibraryEntry("socket", &lpfnSocket),
+    LibraryEntry("closesocket", &lpfnCloseSocket),
+    LibraryEntry("send", &lpfnSend),
+    LibraryEntry("recv", &lpfnRecv),
+    LibraryEntry("connect", &lpfnConnect),
+    LibraryEntry("htons", &lpfnHtons),
+    LibraryEntry("inet_addr", &lpfnInetAddr),
+};
 
-BOOL BindWinSock() {
-    SetErrorMode(SEM_NOOPENFILEERRORBOX);
-    HINSTANCE library = LoadLibrary("WINSOCK.DLL");
-    if (library <= 32) {
-        ErrorBox("Unable to load WINSOCK.DLL");
-        return FALSE;
-    }
-    lpfnWSAStartup = Bind<LPFN_WSASTARTUP>(library, "WSAStartup");
-    lpfnWSACleanup = Bind<LPFN_WSACLEANUP>(library, "WSACleanup");
-    lpfnWSAAsyncSelect = Bind<LPFN_WSAASYNCSELECT>(library, "WSAAsyncSelect");
-    lpfnWSAAsyncGetHostByName = Bind<LPFN_WSAASYNCGETHOSTBYNAME>(library, "WSAAsyncGetHostByName");
-    lpfnWSACancelBlockingCall = Bind<LPFN_WSACANCELBLOCKINGCALL>(library, "WSACancelBlockingCall");
-    lpfnWSACancelAsyncRequest = Bind<LPFN_WSACANCELASYNCREQUEST>(library, "WSACancelAsyncRequest");
-    lpfnWSAGetLastError = Bind<LPFN_WSAGETLASTERROR>(library, "WSAGetLastError");
-    lpfnSetSockOpt = Bind<LPFN_SETSOCKOPT>(library, "setsockopt");
-    lpfnSocket = Bind<LPFN_SOCKET>(library, "socket");
-    lpfnCloseSocket = Bind<LPFN_CLOSESOCKET>(library, "closesocket");
-    lpfnSend = Bind<LPFN_SEND>(library, "send");
-    lpfnRecv = Bind<LPFN_RECV>(library, "recv");
-    lpfnConnect = Bind<LPFN_CONNECT>(library, "connect");
-    lpfnHtons = Bind<LPFN_HTONS>(library, "htons");
-    lpfnInetAddr = Bind<LPFN_INET_ADDR>(library, "inet_addr");
-    if (lpfnWSAStartup == nullptr || lpfnWSACleanup == nullptr || lpfnWSAAsyncSelect == nullptr ||
-        lpfnWSAAsyncGetHostByName == nullptr || lpfnWSACancelBlockingCall == nullptr ||
-        lpfnWSACancelAsyncRequest == nullptr || lpfnWSAGetLastError == nullptr ||
-        lpfnSetSockOpt == nullptr || lpfnSocket == nullptr || lpfnCloseSocket == nullptr ||
-        lpfnSend == nullptr || lpfnRecv == nullptr || lpfnConnect == nullptr ||
-        lpfnHtons == nullptr || lpfnInetAddr == nullptr) {
-        // The next poll tries again from the start, so this load is given back.
-        FreeLibrary(library);
-        ErrorBox("Unable to load WINSOCK.DLL");
-        return FALSE;
-    }
-    WinSockLibrary = library;
-    WinSockBound = 1;
-    return TRUE;
-}
+const RUNTIMELIBRARY WinSock =
+    RuntimeLibrary("WINSOCK.DLL", WinSockEntries, &WinSockLibrary, &WinSockBound);
 
 BOOL StartWinSock() {
-    if (!WinSockBound && !BindWinSock()) return FALSE;
+    if (!BindLibrary(&WinSock)) return FALSE;
     WSADATA data;
     std::memset(&data, 0, sizeof data);
     if (lpfnWSAStartup(0x0101, &data) != 0) {
@@ -402,10 +382,7 @@ void AbortNetPoll() {
 }
 
 void FreeWinSockLibrary() {
-    if (!WinSockBound) return;
-    FreeLibrary(WinSockLibrary);
-    WinSockLibrary = 0;
-    WinSockBound = 0;
+    UnbindLibrary(&WinSock);
 }
 
 void ForgetHostAddress() {

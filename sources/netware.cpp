@@ -3,7 +3,7 @@
 // new-mail files that the file scanner searches.
 #include "sources/netware.h"
 
-#include "common/errorbox.h"
+#include "common/bindlibrary.h"
 #include "common/settings.h"
 
 #include <cstring>
@@ -20,41 +20,23 @@ WORD NovlinkBound = 0;
 // The pattern the library answered, at most 79 characters.
 char PMailPattern[80] = "";
 
-// An entry point by name, in the type the program calls it with (the generic FARPROC is passed
-// through the plain function type that converts to any other).
-template <typename Proc> Proc Bind(HINSTANCE library, LPCSTR name) {
-    return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
-}
+// The four exports, resolved in this order.
+const LIBRARYENTRY NovlinkEntries[] = {
+    LibraryEntry("getNWServerTable", &lpfnGetNWServerTable),
+    LibraryEntry("getNWServerIndex", &lpfnGetNWServerIndex),
+    LibraryEntry("getNWPmailFile", &lpfnGetNWPmailFile),
+    LibraryEntry("freeNWSelector", &lpfnFreeNWSelector),
+};
+
+const RUNTIMELIBRARY Novlink =
+    RuntimeLibrary("NOVLINK.DLL", NovlinkEntries, &NovlinkLibrary, &NovlinkBound);
 
 } // namespace
 
 LPSTR ScanPath = Settings.MailFileExpanded;
 
 BOOL LoadNetWareLibrary() {
-    if (NovlinkBound) return TRUE;
-    SetErrorMode(SEM_NOOPENFILEERRORBOX);
-    HINSTANCE library = LoadLibrary("NOVLINK.DLL");
-    if (library <= 32) {
-        ErrorBox("Unable to load NOVLINK.DLL");
-        return FALSE;
-    }
-    auto table = Bind<GETNWSERVERTABLEPROC>(library, "getNWServerTable");
-    auto index = Bind<GETNWSERVERINDEXPROC>(library, "getNWServerIndex");
-    auto pmail = Bind<GETNWPMAILFILEPROC>(library, "getNWPmailFile");
-    auto release = Bind<FREENWSELECTORPROC>(library, "freeNWSelector");
-    if (table == nullptr || index == nullptr || pmail == nullptr || release == nullptr) {
-        // The next call tries again from the start, so this load is given back.
-        FreeLibrary(library);
-        ErrorBox("Unable to load NOVLINK.DLL");
-        return FALSE;
-    }
-    NovlinkLibrary = library;
-    lpfnGetNWServerTable = table;
-    lpfnGetNWServerIndex = index;
-    lpfnGetNWPmailFile = pmail;
-    lpfnFreeNWSelector = release;
-    NovlinkBound = 1;
-    return TRUE;
+    return BindLibrary(&Novlink);
 }
 
 void ResolveMailPath() {
@@ -71,12 +53,5 @@ void ResolveMailPath() {
 }
 
 void FreeNetWareLibrary() {
-    if (!NovlinkBound) return;
-    FreeLibrary(NovlinkLibrary);
-    NovlinkLibrary = 0;
-    lpfnGetNWServerTable = nullptr;
-    lpfnGetNWServerIndex = nullptr;
-    lpfnGetNWPmailFile = nullptr;
-    lpfnFreeNWSelector = nullptr;
-    NovlinkBound = 0;
+    UnbindLibrary(&Novlink);
 }
