@@ -3,9 +3,11 @@
 //
 // Every call reads the file afresh, so what another program wrote is seen at once; a file that
 // does not exist (or cannot be read) reads as an empty one. Every write is on disk when the call
-// returns and leaves the file owner-only, since a profile of this system may hold a password. A
-// relative file name is resolved against the current directory, like every other DOS path (the
-// Windows directory is not searched).
+// returns, or fails and leaves the file as it was; a file the user may not write is not written.
+// A new file is created owner-only, since a profile of this system may hold a password; an
+// existing one keeps its mode, owner and links (profile_file.h). A relative file name is resolved
+// against the current directory, like every other DOS path (the Windows directory is not
+// searched).
 #include <windows.h>
 
 #include "dos/dos_namespace.h"
@@ -117,22 +119,25 @@ int WINAPI GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultVal
 // 16-bit two's complement, so that a caller taking the result as a signed 16-bit number gets it
 // back, and a value beyond 65535 saturates to 65535, so that any stored value above 32767 reads
 // as negative when taken as signed 16-bit. A value below -32768 saturates to -32768 and so stays
-// negative. A missing key, or a value that does not begin with a number, gives the default.
+// negative. Only a missing key gives the default: a value that is empty or does not begin with a
+// number reads as 0, as Windows reads it.
 UINT WINAPI GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR file) {
     if (section == nullptr || key == nullptr || file == nullptr)
         return static_cast<UINT>(defaultValue);
     IniDocument document = Load(file);
     auto value = document.Value(section, key);
-    auto number = value ? LeadingNumber(UpToZero(*value)) : std::nullopt;
-    if (!number) return static_cast<UINT>(defaultValue);
+    if (!value) return static_cast<UINT>(defaultValue);
+    auto number = LeadingNumber(UpToZero(*value));
+    if (!number) return 0;
     if (*number > 65535) return 65535;
     if (*number < -32768) return 0x8000;
     return static_cast<UINT>(*number & 0xFFFF);
 }
 
 // Sets a key; a null value deletes the key, a null key the whole section; a null section is an
-// error, and so is a name that would not read back as itself. A change that leaves the file as it
-// was does not rewrite it.
+// error, and so is a name that would not read back as itself, and a file that cannot be written
+// whole (FALSE, as Windows answers for a read-only file). A change that leaves the file as it was
+// does not rewrite it.
 BOOL WINAPI WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
     if (section == nullptr || file == nullptr || !ReadsBack(section, false)) return FALSE;
     if (key != nullptr && !ReadsBack(key, true)) return FALSE;
@@ -145,5 +150,5 @@ BOOL WINAPI WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, 
                    : value == nullptr ? document.DeleteKey(section, key)
                                       : document.Set(section, key, OneLine(value));
     if (!changed) return TRUE;
-    return ReplaceFile(*host, document.Serialize()) ? TRUE : FALSE;
+    return WriteWholeFile(*host, document.Serialize()) ? TRUE : FALSE;
 }

@@ -79,7 +79,8 @@ TEST_F(LoadSettingsTest, IntervalsAreRaisedToTheirMinimum) {
     };
     const Case cases[] = {
         {"0", 5, 1},     {"3", 5, 3},     {"5", 5, 5},     {"6", 6, 6},  {"32767", 32767, 32767},
-        {"32768", 5, 1}, {"65535", 5, 1}, {"70000", 5, 1}, {"-3", 5, 1},
+        {"32768", 5, 1}, {"65535", 5, 1}, {"70000", 5, 1}, {"-3", 5, 1}, {"abc", 5, 1},
+        {"", 5, 1},
     };
     for (const auto& c : cases) {
         Load(std::string("PollInterval=") + c.stored + "\nAlarmInterval=" + c.stored + "\n");

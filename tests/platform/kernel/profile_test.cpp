@@ -1,6 +1,6 @@
 // Conformance of the private-profile API over real INI files: reading as a numbered table of
 // cases with poisoned output buffers, then writing (what changes and what stays byte for byte),
-// permissions, links and failures.
+// modes, owners, links, folder rights and failures.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,12 +9,16 @@
 #include "support/test_support.h"
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <pwd.h>
 #include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -224,10 +228,11 @@ TEST_F(Profile, IntegersReadAsSixteenBitUnsigned) {
         {"007", 99, 7},
         {"12abc", 99, 12},
         {"12 34", 99, 12},
-        {"abc", 99, 99},
-        {"", 99, 99},
-        {"-", 99, 99},
-        {"+5", 99, 99},
+        {"abc", 99, 0},
+        {"", 99, 0},
+        {"-", 99, 0},
+        {"+5", 99, 0},
+        {" ", 99, 0},
         {"\"17\"", 99, 17},
         {"\" 17\"", 99, 17},
         {"-5", 99, 65531},
@@ -381,19 +386,200 @@ TEST_F(Profile, ValuesRoundTrip) {
     }
 }
 
-TEST_F(Profile, FilesAreOwnerOnly) {
-    ASSERT_TRUE(WritePrivateProfileString("s", "Password", "1A2B", "C:\\NEW.INI"));
-    EXPECT_EQ(Mode("NEW.INI"), 0600u);
-    Put("[s]\r\nk=1\r\n", "OLD.INI");
-    chmod(Host("OLD.INI").c_str(), 0644);
-    ASSERT_TRUE(WritePrivateProfileString("s", "k", "2", "C:\\OLD.INI"));
-    EXPECT_EQ(Mode("OLD.INI"), 0600u);
-    // Nothing else is left in the folder: the temporary file became the profile.
+// How a write treats the file it changes, over file modes, owners, links and folder rights. The
+// file's mode, owner and links are as they were afterwards, nothing is left beside it, and a file
+// its user may not write is refused and stays byte for byte. Run as root and as an ordinary user;
+// rows that need another owner run only as root, and root may write into any folder.
+enum class Linked { None, Hard, Symbolic };
+
+struct RightsCase {
+    int number;
+    unsigned mode;   // the file's mode; 0: there is no file yet
+    bool otherOwner; // the file belongs to another user (set up as root only)
+    Linked link;     // TEST.INI is a second name of, or a symbolic link to, TARGET.INI
+    unsigned folderMode;
+    bool written;
+    bool rootMay; // as root the row's answer is "written" whatever it says
+};
+
+const RightsCase kRightsCases[] = {
+    {1, 0, false, Linked::None, 0700, true, false},
+    {2, 0644, false, Linked::None, 0700, true, false},
+    {3, 0640, false, Linked::None, 0700, true, false},
+    {4, 0604, false, Linked::None, 0700, true, false},
+    {5, 0444, false, Linked::None, 0700, false, false},
+    {6, 0400, false, Linked::None, 0700, false, false},
+    {7, 0644, false, Linked::Hard, 0700, true, false},
+    {8, 0444, false, Linked::Hard, 0700, false, false},
+    {9, 0644, false, Linked::Symbolic, 0700, true, false},
+    {10, 0444, false, Linked::Symbolic, 0700, false, false},
+    // A folder that takes no new file: the file is written in place.
+    {11, 0644, false, Linked::None, 0500, true, false},
+    {12, 0600, false, Linked::Hard, 0500, true, false},
+    {13, 0644, false, Linked::Symbolic, 0500, true, false},
+    {14, 0444, false, Linked::None, 0500, false, false},
+    {15, 0, false, Linked::None, 0500, false, true},
+    // Another user's file: root writes it and leaves it that user's; a file without any write
+    // permission stays read-only even to root.
+    {16, 0644, true, Linked::None, 0700, true, false},
+    {17, 0600, true, Linked::None, 0700, true, false},
+    {18, 0644, true, Linked::Hard, 0700, true, false},
+    {19, 0444, true, Linked::None, 0700, false, false},
+    {20, 0640, true, Linked::None, 01777, true, false},
+};
+
+struct FileFacts {
+    std::string text;
+    unsigned mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    nlink_t links = 0;
+};
+
+std::optional<FileFacts> Facts(const std::filesystem::path& file) {
+    struct stat info {};
+    if (stat(file.c_str(), &info) != 0) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return FileFacts{all.str(), info.st_mode & 07777u, info.st_uid, info.st_gid, info.st_nlink};
+}
+
+std::vector<std::string> Names(const std::filesystem::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"NEW.INI", "OLD.INI"}));
+    return names;
+}
+
+TEST_F(Profile, WritesKeepTheFileAsTheUserLeftIt) {
+    const bool root = geteuid() == 0;
+    const passwd* other = getpwnam("nobody");
+    const std::string before = "; kept\r\n[s]\r\nk=1\r\n";
+    const std::string after = "; kept\r\n[s]\r\nk=2\r\n";
+    for (const auto& c : kRightsCases) {
+        SCOPED_TRACE("case " + std::to_string(c.number));
+        if (c.otherOwner && (!root || other == nullptr)) continue;
+        const auto folder = Host("case" + std::to_string(c.number));
+        std::filesystem::create_directory(folder);
+        const auto file = folder / "TEST.INI";
+        const auto target = c.link == Linked::None ? file : folder / "TARGET.INI";
+        if (c.mode != 0) {
+            Put(before, (target.parent_path().filename() / target.filename()).string());
+            if (c.otherOwner) {
+                ASSERT_EQ(chown(target.c_str(), other->pw_uid, other->pw_gid), 0);
+            }
+            ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+            if (c.link == Linked::Hard) std::filesystem::create_hard_link(target, file);
+            if (c.link == Linked::Symbolic) std::filesystem::create_symlink("TARGET.INI", file);
+        }
+        const auto namesBefore = Names(folder);
+        const auto factsBefore = Facts(target);
+        ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+
+        const std::string dosName = "C:\\CASE" + std::to_string(c.number) + "\\TEST.INI";
+        const bool written = c.written || (root && c.rootMay);
+        EXPECT_EQ(WritePrivateProfileString("s", "k", "2", dosName.c_str()),
+                  written ? TRUE : FALSE);
+
+        ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+        auto facts = Facts(target);
+        if (c.mode == 0) {
+            EXPECT_EQ(facts.has_value(), written);
+            if (facts) {
+                EXPECT_EQ(facts->text, "[s]\r\nk=2\r\n");
+                EXPECT_EQ(facts->mode, 0600u) << "a new profile is owner-only";
+            }
+            continue;
+        }
+        ASSERT_TRUE(facts.has_value());
+        EXPECT_EQ(facts->text, written ? after : before);
+        EXPECT_EQ(facts->mode, factsBefore->mode);
+        EXPECT_EQ(facts->owner, factsBefore->owner);
+        EXPECT_EQ(facts->group, factsBefore->group);
+        EXPECT_EQ(facts->links, factsBefore->links);
+        EXPECT_EQ(Names(folder), namesBefore) << "nothing is left beside the file";
+        if (c.link == Linked::Hard) {
+            EXPECT_EQ(Facts(file)->text, facts->text);
+        }
+        if (c.link == Linked::Symbolic) {
+            EXPECT_TRUE(std::filesystem::is_symlink(file));
+        }
+    }
+}
+
+// Ignores the signal that a write beyond the file-size limit raises, and lowers that limit for
+// the test's own writes, so that a write fails part-way as on a full disk.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit lowered = old_;
+        lowered.rlim_cur = bytes;
+        applied_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool applied() const { return applied_; }
+
+  private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = SIG_DFL;
+    bool applied_ = false;
+};
+
+// A write that cannot finish, through a rename or in place, answers FALSE and leaves the old
+// text, under every name of the file, and nothing beside it.
+TEST_F(Profile, AWriteThatFailsPartWayKeepsTheOldText) {
+    const std::string before = "[s]\r\nk=1\r\n" + std::string(3000, ';') + "\r\n";
+    const std::string longValue(6000, 'v');
+    struct Case {
+        const char* name;
+        Linked link;
+        unsigned folderMode;
+    };
+    const Case cases[] = {
+        {"through a rename", Linked::None, 0700},
+        {"in place, beside a copy", Linked::Hard, 0700},
+        {"in place, no copy", Linked::None, 0500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.folderMode == 0500 && geteuid() == 0) continue; // root writes into any folder
+        std::filesystem::remove_all(Host("fail"));
+        std::filesystem::create_directory(Host("fail"));
+        Put(before, "fail/TEST.INI");
+        if (c.link == Linked::Hard)
+            std::filesystem::create_hard_link(Host("fail/TEST.INI"), Host("fail/OTHER.INI"));
+        const auto names = Names(Host("fail"));
+        chmod(Host("fail").c_str(), c.folderMode);
+        BOOL result;
+        {
+            FileSizeLimit limit(before.size() + 100);
+            ASSERT_TRUE(limit.applied());
+            result = WritePrivateProfileString("s", "k", longValue.c_str(), "C:\\FAIL\\TEST.INI");
+        }
+        chmod(Host("fail").c_str(), 0700);
+        EXPECT_FALSE(result);
+        EXPECT_EQ(Contents("fail/TEST.INI"), before);
+        if (c.link == Linked::Hard) {
+            EXPECT_EQ(Contents("fail/OTHER.INI"), before);
+        }
+        EXPECT_EQ(Names(Host("fail")), names);
+        // Without the limit the same write goes through.
+        chmod(Host("fail").c_str(), c.folderMode);
+        EXPECT_TRUE(WritePrivateProfileString("s", "k", longValue.c_str(), "C:\\FAIL\\TEST.INI"));
+        chmod(Host("fail").c_str(), 0700);
+        char value[8];
+        GetPrivateProfileString("s", "k", "", value, sizeof value, "C:\\FAIL\\TEST.INI");
+        EXPECT_STREQ(value, "vvvvvvv");
+    }
 }
 
 TEST_F(Profile, AnExistingFileIsFoundWithoutRegardToCase) {
@@ -401,16 +587,6 @@ TEST_F(Profile, AnExistingFileIsFoundWithoutRegardToCase) {
     ASSERT_TRUE(WritePrivateProfileString("s", "k", "2", "C:\\MIXED.INI"));
     EXPECT_EQ(Contents("Mixed.Ini"), "[s]\r\nk=2\r\n");
     EXPECT_FALSE(std::filesystem::exists(Host("MIXED.INI")));
-}
-
-TEST_F(Profile, ALinkedProfileIsWrittenThroughTheLink) {
-    std::filesystem::create_directory(Host("real"));
-    Put("[s]\r\nk=1\r\n", "real/TARGET.INI");
-    std::filesystem::create_symlink("real/TARGET.INI", Host("LINK.INI"));
-    ASSERT_TRUE(WritePrivateProfileString("s", "k", "2", "C:\\LINK.INI"));
-    EXPECT_TRUE(std::filesystem::is_symlink(Host("LINK.INI")));
-    EXPECT_EQ(Contents("real/TARGET.INI"), "[s]\r\nk=2\r\n");
-    EXPECT_EQ(Mode("real/TARGET.INI"), 0600u);
 }
 
 // A folder where no file can be created: /proc refuses new files even to root.
@@ -423,18 +599,6 @@ TEST_F(Profile, AWriteThatCannotReachTheDiskAnswersFalse) {
     char buffer[16];
     EXPECT_EQ(GetPrivateProfileString("s", "k", "def", buffer, sizeof buffer, "P:\\NEW.INI"), 3);
     EXPECT_EQ(GetPrivateProfileInt("s", "k", 4, "C:\\NO\\SUCH\\DIR\\X.INI"), 4u);
-}
-
-// With the folder closed to writing, the old file stays exactly as it was. (Root may write
-// anywhere, so this can only be shown to other users.)
-TEST_F(Profile, AnUnwritableFolderKeepsTheOldFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
-    std::filesystem::create_directory(Host("ro"));
-    Put("[s]\r\nk=1\r\n", "ro/TEST.INI");
-    chmod(Host("ro").c_str(), 0500);
-    EXPECT_FALSE(WritePrivateProfileString("s", "k", "2", "C:\\RO\\TEST.INI"));
-    chmod(Host("ro").c_str(), 0700);
-    EXPECT_EQ(Contents("ro/TEST.INI"), "[s]\r\nk=1\r\n");
 }
 
 // A profile that exists but cannot be read is never replaced by one that lacks its contents.
