@@ -1,8 +1,8 @@
 // The snapshot that the test harness writes for a script's "dump" action: every setting except the
 // password, the mail and display state, the poll flags, the window's view and geometry, the
 // program's system-menu commands as the menu shows them, and the header list with its entries, as
-// one line of JSON. Text is written byte for byte, with bytes
-// outside printable ASCII escaped as \u00XX.
+// one line of JSON. Text is written as the program holds it, in the system's code page, with
+// control characters escaped; the harness writes the file as UTF-8.
 #include "app/harnessdump.h"
 
 #include "app/configfile.h"
@@ -34,7 +34,7 @@ void PutQuoted(LPCSTR text) {
         char piece[8];
         if (*p == '"' || *p == '\\')
             std::snprintf(piece, sizeof piece, "\\%c", *p);
-        else if (*p < 0x20 || *p >= 0x7F)
+        else if (*p < 0x20 || *p == 0x7F)
             std::snprintf(piece, sizeof piece, "\\u%04x", *p);
         else
             std::snprintf(piece, sizeof piece, "%c", *p);

@@ -11,6 +11,8 @@
 // hinted and drawn with grey levels, or without for devices of few colours.
 #include "gdi/font.h"
 
+#include "kernel/codepage.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -58,6 +60,7 @@ struct FontKey {
     int width = 0;
     bool underline = false;
     bool strikeOut = false;
+    int codePage = 0; // the glyphs of a byte are those of its character in the code page
     auto operator<=>(const FontKey&) const = default;
 };
 
@@ -198,7 +201,7 @@ int Round(double v) {
 }
 
 FT_UInt GlyphIndex(FT_Face face, BYTE c) {
-    return FT_Get_Char_Index(face, AnsiToUnicode(c));
+    return FT_Get_Char_Index(face, kernel::AnsiToUnicode(c));
 }
 
 // Loads a glyph at the face's current size with the bold or slant that the face lacks.
@@ -298,7 +301,7 @@ std::unique_ptr<RealizedFont> Realize(const FontKey& key, const LOGFONT& logical
     BYTE pitch = FT_IS_FIXED_WIDTH(f) ? 0x00 : 0x01;
     tm.tmPitchAndFamily =
         static_cast<BYTE>(FamilyBits(key.family, f, logical.lfPitchAndFamily) | pitch | 0x06);
-    tm.tmCharSet = ANSI_CHARSET;
+    tm.tmCharSet = kernel::AnsiCharSet();
     tm.tmOverhang = 0;
     tm.tmDigitizedAspectX = 96;
     tm.tmDigitizedAspectY = 96;
@@ -313,19 +316,7 @@ std::unique_ptr<RealizedFont> Realize(const FontKey& key, const LOGFONT& logical
     return font;
 }
 
-// Windows-1252 in the range 0x80-0x9F; the five bytes it leaves undefined stay C1 controls.
-constexpr char16_t kAnsiHigh[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 } // namespace
-
-char32_t AnsiToUnicode(BYTE c) {
-    if (c >= 0x80 && c <= 0x9F) return kAnsiHigh[c - 0x80];
-    return c; // ASCII, and Latin-1 above 0x9F
-}
 
 RealizedFont::RealizedFont(std::unique_ptr<Face> face, const TEXTMETRIC& metrics,
                            const std::array<int, 256>& advances)
@@ -376,6 +367,7 @@ RealizedFont* RealizeFont(const LOGFONT& font, int height, int width) {
     key.width = std::max(0, width);
     key.underline = font.lfUnderline != 0;
     key.strikeOut = font.lfStrikeOut != 0;
+    key.codePage = kernel::AnsiCodePage();
     auto& fonts = State().fonts;
     if (auto it = fonts.find(key); it != fonts.end()) return it->second.get();
     if (static_cast<int>(fonts.size()) >= kMaxCachedFonts) fonts.clear();

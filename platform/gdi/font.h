@@ -34,8 +34,8 @@ class RealizedFont {
     const TEXTMETRIC& Metrics() const { return metrics_; }
     int Advance(BYTE c) const { return advances_[c]; }
     int TextWidth(std::string_view text) const;
-    // The glyph of an ANSI character; `crisp` glyphs have full coverage or none, for devices
-    // that show no shades between the text and its background.
+    // The glyph of a character of the system's code page; `crisp` glyphs have full coverage or
+    // none, for devices that show no shades between the text and its background.
     const Glyph& GlyphOf(BYTE c, bool crisp);
 
     bool underline = false;
@@ -58,8 +58,5 @@ class RealizedFont {
 // height, positive a cell height, 0 the default). Null when no host font can be loaded. Realized
 // fonts are cached; a pointer stays valid until the next call.
 RealizedFont* RealizeFont(const LOGFONT& font, int height, int width);
-
-// The Unicode character of an ANSI (Windows-1252) byte.
-char32_t AnsiToUnicode(BYTE c);
 
 } // namespace win16::gdi

@@ -1,6 +1,7 @@
 #include "harness/journal.h"
 
 #include "harness/clock.h"
+#include "kernel/codepage.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,19 @@ JournalState& State() {
     return state;
 }
 
+// A byte of code page text outside ASCII: the UTF-8 of the character shown, or an escape for a
+// control (C1 ones too), so that every line stays valid JSON that reads as the screen does.
+void AppendNonAscii(std::string& out, unsigned char c) {
+    char32_t u = kernel::AnsiToUnicode(c);
+    if (u < 0x20 || (u >= 0x7F && u < 0xA0)) {
+        char esc[8];
+        std::snprintf(esc, sizeof esc, "\\u%04x", static_cast<unsigned>(u));
+        out += esc;
+    } else {
+        kernel::AppendUtf8(out, u);
+    }
+}
+
 } // namespace
 
 std::string JsonQuote(std::string_view text) {
@@ -42,18 +56,25 @@ std::string JsonQuote(std::string_view text) {
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         default:
-            if (c < 0x20 || c >= 0x7F) {
-                // Text is single-byte ANSI; bytes outside ASCII are shown as their Latin-1 code
-                // points so that every line stays valid JSON.
-                char esc[8];
-                std::snprintf(esc, sizeof esc, "\\u%04x", c);
-                out += esc;
-            } else {
+            if (c >= 0x20 && c < 0x7F)
                 out += static_cast<char>(c);
-            }
+            else
+                AppendNonAscii(out, c);
         }
     }
     out += '"';
+    return out;
+}
+
+std::string JsonFromAnsi(std::string_view json) {
+    std::string out;
+    out.reserve(json.size());
+    for (unsigned char c : json) {
+        if (c < 0x80)
+            out += static_cast<char>(c);
+        else
+            AppendNonAscii(out, c);
+    }
     return out;
 }
 

@@ -35,7 +35,10 @@ uint64_t JournalSequence(); // the number of the last line written (0 before any
 void ForEachJournalLineAfter(
     uint64_t after, const std::function<void(uint64_t number, const std::string& line)>& visit);
 
-// JSON string quoting, for those who build their own lines.
+// JSON string quoting of code page text, for those who build their own lines: the result is
+// UTF-8.
 std::string JsonQuote(std::string_view text);
+// JSON text whose strings hold code page text, as UTF-8 (its syntax is ASCII and stays).
+std::string JsonFromAnsi(std::string_view json);
 
 } // namespace win16::harness

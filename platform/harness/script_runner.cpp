@@ -301,7 +301,7 @@ bool Dump(const ScriptAction& action) {
     }
     const char* json = state.dump();
     std::ofstream out(action.argument, std::ios::binary | std::ios::trunc);
-    out << (json != nullptr ? json : "{}") << '\n';
+    out << (json != nullptr ? harness::JsonFromAnsi(json) : std::string("{}")) << '\n';
     if (!out) Report(action, "cannot write the file");
     return true;
 }

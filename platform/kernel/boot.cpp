@@ -5,6 +5,7 @@
 #include "harness/clock.h"
 #include "harness/journal.h"
 #include "harness/script.h"
+#include "kernel/codepage.h"
 #include "kernel/kernel_internal.h"
 
 #include <filesystem>
@@ -43,6 +44,7 @@ void StartHostServices() {
     harness::InitClock();
     dos::InitDrives();
     dos::InitEnvironment();
+    kernel::InitCodePage();
     gdi::InitDisplay();
 }
 

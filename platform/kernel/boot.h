@@ -15,8 +15,8 @@ struct StartupInfo {
 
 StartupInfo Boot(int argc, char** argv);
 // The host services that everything in the layer stands on: the clock, the drives, the
-// environment and the display. Boot starts them first; tests and fuzz targets that run the layer
-// inside their own process, without the program's start-up, call this alone.
+// environment, the code page and the display. Boot starts them first; tests and fuzz targets that
+// run the layer inside their own process, without the program's start-up, call this alone.
 void StartHostServices();
 void Shutdown(int exitCode);
 

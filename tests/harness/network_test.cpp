@@ -157,14 +157,11 @@ void ExpectNoMail(const Poll& poll) {
     EXPECT_TRUE(EventsOf(poll.run, "sound").empty());
 }
 
-// The five sample messages as the list shows them: display names and decoded subjects. The "Q"
-// encoding's underscore stays an underscore, as the program's decoder does on purpose.
+// The five sample messages as the list shows them, in the dump's UTF-8: display names and
+// decoded subjects, each character set brought into the code page.
 const std::vector<Entry> FiveSamples = {
-    {"Ann Example", "Meeting notes 1"},
-    {"bob@example.net", "Gr\xC3\xBC\xC3\x9F"
-                        "e aus K\xC3\xB6ln 2"},
-    {"Carol Sample", "Caf\xE9_order_no._3"},
-    {"J\xF6rg_M\xFCller", "Re: [team] Weekly report 4"},
+    {"Ann Example", "Meeting notes 1"},   {"bob@example.net", "Grüße aus Köln 2"},
+    {"Carol Sample", "Café order no. 3"}, {"Jörg Müller", "Re: [team] Weekly report 4"},
     {"Dave Tester", "Meeting notes 5"},
 };
 

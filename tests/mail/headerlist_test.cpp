@@ -107,7 +107,7 @@ TEST(DisplayName, TakesTheNameOutOfEveryForm) {
         {"", ""},
         // decoded after extraction, and cut
         {"=?ISO-8859-1?Q?Andr=E9?= <andre@example.org>", "Andr\xE9"},
-        {"a@example.org (=?UTF-8?B?SsO8cmc=?=)", "J\xC3\xBCrg"},
+        {"a@example.org (=?UTF-8?B?SsO8cmc=?=)", "J\xFCrg"},
         {"<abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz@example.org>",
          "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwx"},
     };
@@ -157,7 +157,7 @@ TEST_F(HeaderListTest, SetFromAndSetSubjectTurnLinesIntoText) {
         {"Subject: Hello there  \r\n", "Hello there"},
         {"Subject:\t \tTabs first", "Tabs first"},
         {"Subject:", ""},
-        {"Subject: =?ISO-8859-1?Q?Caf=E9?= =?ISO-8859-1?Q?_ouvert?=", "Caf\xE9_ouvert"},
+        {"Subject: =?ISO-8859-1?Q?Caf=E9?= =?ISO-8859-1?Q?_ouvert?=", "Caf\xE9 ouvert"},
     };
     for (const auto& c : subjects) {
         HeaderEntry* entry = NewEntry(0, 0, 0);

@@ -2,6 +2,7 @@
 
 #include "dos/dos_namespace.h"
 #include "harness/journal.h"
+#include "kernel/codepage.h"
 
 #include <cerrno>
 #include <chrono>
@@ -75,8 +76,9 @@ std::string JsonField(std::string_view line, std::string_view field) {
         case 't': out += '\t'; break;
         case 'u':
             if (i + 4 < line.size()) {
-                out +=
-                    static_cast<char>(std::stoi(std::string(line.substr(i + 1, 4)), nullptr, 16));
+                win16::kernel::AppendUtf8(
+                    out, static_cast<char32_t>(
+                             std::stoi(std::string(line.substr(i + 1, 4)), nullptr, 16)));
                 i += 4;
             }
             break;

@@ -39,8 +39,8 @@ class JournalRecorder {
     std::vector<std::string> lines_;
 };
 
-// The value of a string field in one journal line ("" when absent); JSON escapes are undone,
-// \u00XX giving the byte XX.
+// The value of a string field in one journal line ("" when absent), in UTF-8 as the line holds
+// it; JSON escapes are undone, \uXXXX giving that character's UTF-8.
 std::string JsonField(std::string_view line, std::string_view field);
 
 // Maps drives for the layer inside the test process: sets POSTLET_DRIVES and the host's current

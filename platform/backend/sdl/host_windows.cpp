@@ -9,7 +9,7 @@
 #include "backend/sdl/host_windows.h"
 
 #include "backend/compose.h"
-#include "backend/sdl/ansi_text.h"
+#include "kernel/codepage.h"
 
 #include <algorithm>
 #include <climits>
@@ -50,7 +50,7 @@ HostWindows::HostWindow* HostWindows::Create(const SceneItem& item) {
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
     if (item.icon) flags |= SDL_WINDOW_SKIP_TASKBAR;
     SDL_Window* window =
-        SDL_CreateWindow(Utf8FromAnsi(item.title).c_str(), item.rect.left, item.rect.top,
+        SDL_CreateWindow(kernel::Utf8FromAnsi(item.title).c_str(), item.rect.left, item.rect.top,
                          Width(item.rect), Height(item.rect), flags);
     if (window == nullptr) return nullptr;
     HostWindow& host = items_[item.id];
@@ -92,7 +92,7 @@ void HostWindows::PresentItems(const Scene& scene) {
                 resized = true;
             }
             if (item.title != host->title) {
-                SDL_SetWindowTitle(window, Utf8FromAnsi(item.title).c_str());
+                SDL_SetWindowTitle(window, kernel::Utf8FromAnsi(item.title).c_str());
             }
             host->rect = item.rect;
             host->title = item.title;
@@ -158,9 +158,9 @@ void HostWindows::PresentScreen(const Scene& scene) {
 
     if (!screen_.window) {
         std::string title = named != nullptr ? named->title : std::string();
-        SDL_Window* window = SDL_CreateWindow(Utf8FromAnsi(title).c_str(), SDL_WINDOWPOS_UNDEFINED,
-                                              SDL_WINDOWPOS_UNDEFINED, scene.screenWidth,
-                                              scene.screenHeight, SDL_WINDOW_HIDDEN);
+        SDL_Window* window = SDL_CreateWindow(
+            kernel::Utf8FromAnsi(title).c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+            scene.screenWidth, scene.screenHeight, SDL_WINDOW_HIDDEN);
         if (window == nullptr) return;
         screen_.window.reset(window);
         screen_.windowId = SDL_GetWindowID(window);
@@ -175,7 +175,7 @@ void HostWindows::PresentScreen(const Scene& scene) {
         force = true;
     }
     if (named != nullptr && named->title != screen_.title) {
-        SDL_SetWindowTitle(screen_.window.get(), Utf8FromAnsi(named->title).c_str());
+        SDL_SetWindowTitle(screen_.window.get(), kernel::Utf8FromAnsi(named->title).c_str());
         screen_.title = named->title;
     }
     Show(screen_, ComposeScreen(scene), force);

@@ -6,11 +6,11 @@
 #include "backend/sdl/sdl_backend.h"
 
 #include "backend/fd_wait.h"
-#include "backend/sdl/ansi_text.h"
 #include "backend/sdl/fd_watcher.h"
 #include "backend/sdl/host_windows.h"
 #include "backend/sdl/sdl_audio.h"
 #include "backend/sdl/sdl_keys.h"
+#include "kernel/codepage.h"
 
 #include <SDL.h>
 
@@ -212,7 +212,7 @@ void SdlBackend::Translate(const SDL_Event& event, std::vector<HostEvent>& out) 
     }
     case SDL_TEXTINPUT:
         if (textSuppressed_) break;
-        for (char c : AnsiFromUtf8(event.text.text)) {
+        for (char c : kernel::AnsiFromUtf8(event.text.text)) {
             HostEvent e;
             e.kind = HostEvent::Kind::Char;
             e.character = c;
