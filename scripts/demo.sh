@@ -7,8 +7,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 bash scripts/setup.sh
-# The same build as the tests', so that running one after the other rebuilds nothing.
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=Debug -DPOSTLET_BENCH=OFF
+# An optimised build of the program alone, in a folder of its own, so the tests' Debug and
+# sanitizer builds stay as they are.
+bash scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release -DPOSTLET_TESTS=OFF -DPOSTLET_BENCH=OFF
 
 demo=${POSTLET_DEMO_DIR:-$HOME/.postlet-demo}
 mkdir -p "$demo"
@@ -40,4 +41,4 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   export POSTLET_JOURNAL=${POSTLET_JOURNAL:--}
 fi
 cd "$demo"
-exec "$here/build/bin/postlet" "$demo/postlet.ini"
+exec "$here/build-release/bin/postlet" "$demo/postlet.ini"

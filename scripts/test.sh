@@ -11,7 +11,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 bash scripts/setup.sh
 
 echo "== build (debug)"
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=Debug -DPOSTLET_BENCH=OFF
+bash scripts/build.sh build -DCMAKE_BUILD_TYPE=Debug -DPOSTLET_BENCH=OFF -DPOSTLET_WERROR=ON
 echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
@@ -37,15 +37,23 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null 2
   fi
 fi
 
+# The build a user makes, optimised and with everything the default configuration holds, must
+# come through without a warning; its install then runs from a prefix of its own.
+echo "== build (release, as users build it)"
+bash scripts/build.sh build-release-check -DCMAKE_BUILD_TYPE=Release -DPOSTLET_WERROR=ON
+echo "== install test of the release build"
+build-release-check/bin/test_harness --gtest_filter='Install.*' --gtest_brief=1
+
 echo "== build (ASan+UBSan)"
-bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPOSTLET_SANITIZE=ON -DPOSTLET_BENCH=OFF
+bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPOSTLET_SANITIZE=ON -DPOSTLET_BENCH=OFF \
+  -DPOSTLET_WERROR=ON
 echo "== tests under ASan+UBSan"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
 
 echo "== build (fuzz targets, clang)"
 CC=clang CXX=clang++ bash scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DPOSTLET_FUZZ=ON -DPOSTLET_TESTS=OFF -DPOSTLET_BENCH=OFF
+  -DPOSTLET_FUZZ=ON -DPOSTLET_TESTS=OFF -DPOSTLET_BENCH=OFF -DPOSTLET_WERROR=ON
 shopt -s nullglob
 for target in build-fuzz/bin/*_fuzz; do
   name=$(basename "$target")

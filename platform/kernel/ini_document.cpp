@@ -183,7 +183,7 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
     // is empty: deleting a section and adding it again leaves the file as it was.
     TerminateLast();
     if (!lines_.empty() && lines_.back().kind != Kind::Blank) lines_.push_back(MakeLine(""));
-    lines_.push_back(MakeLine("[" + std::string(section) + "]"));
+    lines_.push_back(MakeLine(std::string("[").append(section).append("]")));
     lines_.push_back(MakeLine(std::move(keyLine)));
     return true;
 }

@@ -37,7 +37,8 @@ class Descriptor {
 class Sibling {
   public:
     Sibling(const std::filesystem::path& folder, const std::filesystem::path& of)
-        : name_((folder / ("." + of.filename().string() + ".XXXXXX")).string()),
+        : name_((folder / (std::string(".").append(of.filename().string()).append(".XXXXXX")))
+                    .string()),
           fd_(::mkostemp(name_.data(), O_CLOEXEC)) {}
     ~Sibling() {
         if (!kept_ && created()) ::unlink(name_.c_str());

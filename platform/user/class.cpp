@@ -29,7 +29,7 @@ ClassState& State() {
 // Class names may be atoms (MAKEINTRESOURCE values), which read as "#number".
 std::string NameOf(LPCSTR name) {
     auto value = reinterpret_cast<uintptr_t>(name);
-    if (value < 0x10000) return "#" + std::to_string(value);
+    if (value < 0x10000) return std::string("#").append(std::to_string(value));
     return name;
 }
 

@@ -119,7 +119,7 @@ HFONT TemplateFont(const DLGTEMPLATE16& t) {
 
 std::string NameOfTemplate(LPCSTR name) {
     auto value = reinterpret_cast<uintptr_t>(name);
-    if (value < 0x10000) return "#" + std::to_string(value);
+    if (value < 0x10000) return std::string("#").append(std::to_string(value));
     return name;
 }
 

@@ -61,7 +61,7 @@ WORD IdOf(LPCSTR name) {
 
 // The name as the program gave it; integer ids as "#123".
 std::string DisplayName(LPCSTR name) {
-    if (IsIntegerName(name)) return "#" + std::to_string(IdOf(name));
+    if (IsIntegerName(name)) return std::string("#").append(std::to_string(IdOf(name)));
     return name;
 }
 

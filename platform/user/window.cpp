@@ -512,7 +512,8 @@ HWND WINAPI FindWindow(LPCSTR className, LPCSTR windowName) {
         if (w == nullptr || w->destroying) continue;
         if (className != nullptr) {
             auto atom = reinterpret_cast<uintptr_t>(className);
-            std::string wanted = atom < 0x10000 ? "#" + std::to_string(atom) : className;
+            std::string wanted =
+                atom < 0x10000 ? std::string("#").append(std::to_string(atom)) : className;
             if (!win16::kernel::SameNameIgnoringCase(wanted, w->windowClass->name)) continue;
         }
         if (windowName != nullptr && !win16::kernel::SameNameIgnoringCase(windowName, w->text))

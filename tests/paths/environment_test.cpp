@@ -79,7 +79,7 @@ TEST_F(EnvironmentTest, FailuresShowOneMessageAndGiveNothing) {
         {"$PT_NOT_DEFINED$", invalid + "PT_NOT_DEFINED"},
         {"$pt_a$", invalid + "pt_a"}, // the name is looked up with its case
         {"ok $PT_A$ $NOPE$ $UNCLOSED", invalid + "NOPE"},
-        {"$" + std::string(80, 'N') + "$", invalid + std::string(79, 'N')},
+        {std::string("$").append(80, 'N').append("$"), invalid + std::string(79, 'N')},
         {std::string(300, 'x') + "$NOPE$", invalid + "NOPE"}, // reported past the cut as well
     };
     for (const auto& c : cases) {

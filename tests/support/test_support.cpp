@@ -53,7 +53,7 @@ std::vector<std::string> JournalRecorder::MessageTexts() const {
 }
 
 std::string JsonField(std::string_view line, std::string_view field) {
-    std::string key = "\"" + std::string(field) + "\":";
+    std::string key = std::string("\"").append(field).append("\":");
     auto at = line.find(key);
     if (at == std::string_view::npos) return {};
     at += key.size();

@@ -72,7 +72,7 @@ TEST_F(DosFolderNames, ShortNamesAreUniqueInAFolder) {
     std::string first, second;
     std::map<std::string, std::string> byAlias;
     for (int i = 0; second.empty(); ++i) {
-        std::string name = "x" + std::to_string(i) + "-long.txt";
+        std::string name = std::string("x").append(std::to_string(i)).append("-long.txt");
         auto [it, fresh] = byAlias.emplace(ShortAlias(name), name);
         if (!fresh) {
             first = it->second;

@@ -67,9 +67,10 @@ TEST_F(Resources, FindsByTypeAndNameWithoutRegardToCase) {
         {kFirst, nullptr, RT_BITMAP, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(reinterpret_cast<uintptr_t>(c.name) <= 0xFFFF
-                         ? "#" + std::to_string(reinterpret_cast<uintptr_t>(c.name))
-                         : std::string(c.name));
+        SCOPED_TRACE(
+            reinterpret_cast<uintptr_t>(c.name) <= 0xFFFF
+                ? std::string("#").append(std::to_string(reinterpret_cast<uintptr_t>(c.name)))
+                : std::string(c.name));
         EXPECT_EQ(SizeOf(c.module, c.name, c.type), c.size);
     }
 }
