@@ -12,10 +12,10 @@
 #include "app/pictures.h"
 #include "app/polldriver.h"
 #include "app/pollwait.h"
+#include "app/programstate.h"
 #include "app/winmain.h"
 #include "common/errorbox.h"
 #include "common/geometry.h"
-#include "common/pollstate.h"
 #include "sound/wavbase.h"
 
 #include <win16/harness.h>
@@ -174,6 +174,7 @@ void AppendCommands() {
 }
 
 int PASCAL WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand) {
+    ResetProgramState();
     DWORD version = GetVersion();
     if (LOBYTE(LOWORD(version)) * 100 + HIBYTE(LOWORD(version)) < 310) {
         ErrorBox("Windows 3.1 or above required");
@@ -218,7 +219,6 @@ int PASCAL WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
 
     TimerThunk = MakeProcInstance(TIMERPROC, instance);
     AlarmThunk = MakeProcInstance(ALARMPROC, instance);
-    EndMessagePoll = FinishMessagePoll;
     // FIXME: the thunk of the task-exit notification callback of the mail reader's watch is made
     // here, with the mail reader launch.
     if (!SetPollTimer()) {

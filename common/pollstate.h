@@ -31,7 +31,7 @@ extern WORD DisplayState; // one of NoMail, MailShown, MailCleared
 // poll driver's FinishMessagePoll: `lastIndex` is the number of messages found minus one,
 // `foundNew` whether one of them was not seen before, and `busyFlag` the source's busy flag,
 // cleared there. The sources sit below the poll driver and reach it through this pointer, which
-// the poll driver sets at start-up.
+// the program's start state sets.
 extern void (*EndMessagePoll)(int lastIndex, BOOL foundNew, WORD* busyFlag);
 
 // A poll is busy while the scanner or a MAPI, VIM or network poll runs.

@@ -3,6 +3,7 @@
 // must hold at most 50 characters and a terminator.
 #include "mail/headerlist.h"
 
+#include "app/programstate.h"
 #include "common/settings.h"
 #include "sound/wavbase.h"
 
@@ -28,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static HeaderEntry work[HEADER_CAPACITY], shown[HEADER_CAPACITY];
     static bool ready = false;
     if (!ready) {
+        ResetProgramState();
         HeaderList.work = work;
         HeaderList.shown = shown;
         // The WAVBase match runs on the raw sender value as well.

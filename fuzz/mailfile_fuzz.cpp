@@ -3,6 +3,7 @@
 // remembered. The first byte chooses the settings that change the reading (unread filtering,
 // the WAVBase sound option, the reverse sort); the rest is the file.
 #include "app/allocbuffers.h"
+#include "app/programstate.h"
 #include "common/pollstate.h"
 #include "common/settings.h"
 #include "kernel/boot.h"
@@ -48,7 +49,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("POSTLET_DISPLAY", "headless", 1);
     win16::StartHostServices();
     if (AllocateBuffers() != BuffersReady) std::abort();
-    ScanPath = FuzzScanPath;
     return 0;
 }
 
@@ -59,13 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ofstream out(MailFile, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
     }
+    ResetProgramState();
+    ScanPath = FuzzScanPath;
     Settings.UnreadOnly = (options & 1) ? 1 : 0;
     Settings.SoundOption = (options & 2) ? SoundWAVBase : SoundBeep;
     Settings.ReverseSort = (options & 4) ? 1 : 0;
-    ScanBusy = 0;
-    DeferredRequest = RequestNone;
-    newestStamp = 0;
-    ResetMailState();
 
     if (ScanMailFiles() != 0) std::abort();
     if (HeaderList.count < 0 || HeaderList.count > HEADER_CAPACITY) std::abort();

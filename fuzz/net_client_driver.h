@@ -13,8 +13,8 @@
 #include "app/allocbuffers.h"
 #include "app/mailstate.h"
 #include "app/mainwindow.h"
-#include "app/polldriver.h"
 #include "app/pollwait.h"
+#include "app/programstate.h"
 #include "app/winmain.h"
 #include "common/buffers.h"
 #include "common/pollstate.h"
@@ -141,6 +141,7 @@ extern "C" const char* __lsan_default_suppressions() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("POSTLET_DISPLAY", "headless", 1);
     win16::StartHostServices();
+    ResetProgramState();
     if (AllocateBuffers() != BuffersReady) std::abort();
     ProgramInstance = win16::kernel::ProgramInstance();
     RegisterResources(ProgramInstance, ProgramResources);
@@ -155,7 +156,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (MainWindow == 0) std::abort();
     AppendCommands();
     PollWaitThunk = POLLWAITDLGPROC;
-    EndMessagePoll = FinishMessagePoll;
     return 0;
 }
 
@@ -170,7 +170,7 @@ inline int FuzzNetClient(const uint8_t* data, size_t size, BYTE source) {
     Server.left = size - 2 - lengthCount;
     Server.next = 0;
 
-    Settings = SETTINGS{};
+    ResetProgramState();
     Settings.PollInterval = 5;
     Settings.SoundOption = SoundBeep;
     Settings.MessageSource = source;
@@ -180,17 +180,7 @@ inline int FuzzNetClient(const uint8_t* data, size_t size, BYTE source) {
     lstrcpy(Settings.Password, "secret word");
     lstrcpy(Settings.MailHostExpanded, "127.0.0.1");
     lstrcpy(Settings.IMAPMailBoxExpanded, "INBOX");
-    ScanBusy = NetBusy = PollInProgress = DialogOpen = 0;
-    DeferredRequest = RequestNone;
-    MailPresent = 0;
-    HeaderList.count = 0;
-    HeaderList.total = 0;
-    HeaderList.layoutChanged = 0;
     ResetHeaderBlock();
-    Pop3Client = POP3CLIENT{};
-    ImapClient = IMAPCLIENT{};
-    NetPoll.hostAddress = 0;
-    NetPoll.socket = INVALID_SOCKET;
     BindFakeWinSock();
 
     StartNetPoll();

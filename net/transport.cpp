@@ -385,6 +385,13 @@ void FreeWinSockLibrary() {
     UnbindLibrary(&WinSock);
 }
 
+void ResetNetPoll() {
+    NetPoll = NETPOLL{};
+    NetPoll.socket = INVALID_SOCKET;
+    TimeoutCheckBusy = 0;
+    StartupTimedOut = 0;
+}
+
 void ForgetHostAddress() {
     NetPoll.hostAddress = 0;
 }

@@ -55,6 +55,9 @@ extern LPFN_CONNECT lpfnConnect;
 extern LPFN_HTONS lpfnHtons;
 extern LPFN_INET_ADDR lpfnInetAddr;
 
+// No poll, no socket, no address known: the state of the transport at start.
+void ResetNetPoll();
+
 // The poll driver's side.
 void StartNetPoll();
 // TRUE when it has just ended a poll by a time-out.

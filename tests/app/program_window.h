@@ -13,8 +13,8 @@
 #include "app/headerview.h"
 #include "app/mailstate.h"
 #include "app/mainwindow.h"
-#include "app/polldriver.h"
 #include "app/pollwait.h"
+#include "app/programstate.h"
 #include "app/winmain.h"
 #include "common/pollstate.h"
 #include "common/settings.h"
@@ -24,6 +24,7 @@
 class ProgramWindow : public ::testing::Test {
   protected:
     void SetUp() override {
+        ResetProgramState();
         ASSERT_EQ(AllocateBuffers(), BuffersReady);
         ProgramInstance = win16::kernel::ProgramInstance();
         RegisterResources(ProgramInstance, ProgramResources);
@@ -38,7 +39,6 @@ class ProgramWindow : public ::testing::Test {
         ASSERT_NE(MainWindow, 0);
         AppendCommands();
         PollWaitThunk = POLLWAITDLGPROC;
-        EndMessagePoll = FinishMessagePoll;
 
         HDC display = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
         TEXTMETRIC tm{};
@@ -49,21 +49,10 @@ class ProgramWindow : public ::testing::Test {
         TextWidth = static_cast<int16_t>(51 * CharWidth);
         EntryGap = static_cast<int16_t>(2 * LineHeight);
 
-        Settings = SETTINGS{};
         Settings.PollInterval = 5;
         Settings.AlarmInterval = 30;
         Settings.WindowAction = ActionNone;
         Settings.SoundOption = SoundBeep;
-        PollCountdown = 0;
-        ScanBusy = MapiBusy = VimBusy = NetBusy = PollInProgress = DialogOpen = 0;
-        DeferredRequest = RequestNone;
-        ReaderWatched = 0;
-        MailPresent = 0;
-        MailStamp = 0;
-        DisplayState = NoMail;
-        Placing = 0;
-        Minimized = Maximized = IconHovered = 0;
-        ScrollLine = ScrollColumn = ScrollLineMax = ScrollColumnMax = 0;
     }
 
     void TearDown() override {

@@ -19,10 +19,6 @@ class NetDialogue : public ProgramWindow {
     void SetUp() override {
         ProgramWindow::SetUp();
         ResetHeaderBlock();
-        Pop3Client = POP3CLIENT{};
-        ImapClient = IMAPCLIENT{};
-        NetPoll.hostAddress = 0;
-        NetPoll.socket = INVALID_SOCKET;
         lstrcpy(Settings.LoginExpanded, "ann");
         lstrcpy(Settings.Password, "secret word");
         lstrcpy(Settings.MailHostExpanded, "127.0.0.1");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/allocbuffers.h"
+#include "app/programstate.h"
 #include "common/buffers.h"
 #include "common/settings.h"
 #include "mail/headerlist.h"
@@ -13,12 +14,10 @@
 class NetBuffersTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_EQ(AllocateBuffers(), BuffersReady);
-        HeaderList.count = 0;
-        HeaderList.total = 0;
-        HeaderList.layoutChanged = 0;
-        ResetHeaderBlock();
         savedSettings_ = Settings;
+        ResetProgramState();
+        ASSERT_EQ(AllocateBuffers(), BuffersReady);
+        ResetHeaderBlock();
         Settings.SoundOption = SoundBeep;
         Settings.UnreadOnly = 0;
         Settings.ReverseSort = 0;

@@ -1,0 +1,70 @@
+#include "app/programstate.h"
+
+#include "app/headerview.h"
+#include "app/mailstate.h"
+#include "app/mainwindow.h"
+#include "app/polldriver.h"
+#include "app/winmain.h"
+#include "common/geometry.h"
+#include "common/pollstate.h"
+#include "common/program.h"
+#include "common/settings.h"
+#include "mail/headerlist.h"
+#include "mail/scanner.h"
+#include "net/headerbuffer.h"
+#include "net/imap4.h"
+#include "net/pop3.h"
+#include "net/transport.h"
+#include "paths/pathcheck.h"
+#include "sound/wavbase.h"
+#include "sources/netware.h"
+
+void ResetProgramState() {
+    Settings = SETTINGS{};
+    ConfigFile[0] = 0;
+    CurrentDir[0] = 0;
+    SetupRequired = 0;
+    SetupChanged = 0;
+
+    ScanBusy = MapiBusy = VimBusy = NetBusy = 0;
+    PollInProgress = 0;
+    DialogOpen = 0;
+    DeferredRequest = RequestNone;
+    ReaderWatched = 0;
+    ReaderTaskPolled = 0;
+    ReaderTask = 0;
+    HelpTarget = 0;
+    EndMessagePoll = FinishMessagePoll;
+    HoverOutTicks = 0;
+
+    // The list, the seen files, the mail state and the poll countdown; the list's layout is
+    // unchanged at start, as no poll has published one.
+    ResetMailState();
+    HeaderList.layoutChanged = 0;
+    newestStamp = 0;
+    SetNoMailCommand();
+    EnablePollNow(TRUE);
+    AlarmOn = 0;
+    AlarmCountdown = 0;
+
+    ResetNetPoll();
+    ReleaseHeaderBlock();
+    Pop3Client = POP3CLIENT{};
+    ImapClient = IMAPCLIENT{};
+
+    HeaderRect = RECT{};
+    NoHeaderRect = RECT{};
+    Placement = WINDOWPLACEMENT{};
+    Placement.length = 22; // the record's size in the system's own terms
+    Placing = 0;
+    Minimized = Maximized = IconHovered = 0;
+    SavePositionsOnExit = 0;
+    LineHeight = CharWidth = 0;
+    EntryGap = TextWidth = 0;
+    ScrollLine = ScrollLineMax = ScrollColumn = ScrollColumnMax = 0;
+
+    FreeWAVBase();
+    WAVBaseChanged = 0;
+    ScanPath = Settings.MailFileExpanded;
+    CompletePathCut = FALSE;
+}
