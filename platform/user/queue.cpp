@@ -145,7 +145,10 @@ namespace {
     PollHost();
     bool remove = (flags & PM_REMOVE) != 0;
     if (Take(msg, window, first, last, remove)) {
-        if (remove) SetLastMessage(msg);
+        if (remove) {
+            CallGetMessageHook(msg);
+            SetLastMessage(msg);
+        }
         q.quietGeneration = ~0u;
         return TRUE;
     }
@@ -170,6 +173,7 @@ BOOL WINAPI GetMessage(LPMSG msg, HWND window, UINT first, UINT last) {
     if (msg == nullptr) return FALSE;
     for (;;) {
         if (Take(*msg, window, first, last, true)) {
+            CallGetMessageHook(*msg);
             SetLastMessage(*msg);
             return msg->message != WM_QUIT ? TRUE : FALSE;
         }

@@ -285,6 +285,9 @@ POINT CursorPosition();
 // The message-filter hooks (WH_MSGFILTER): true when a hook took the message. Dialog, menu and
 // message-box loops call it for every message they take, with their MSGF_ code.
 bool CallMsgFilter(MSG& message, int code);
+// The get-message hooks (WH_GETMESSAGE) see, and may change, a message that GetMessage or
+// PeekMessage with PM_REMOVE takes from the queue, before its caller gets it.
+void CallGetMessageHook(MSG& message);
 
 // ---- Timers ------------------------------------------------------------------------------------
 

@@ -1,5 +1,5 @@
-// Message-filter hooks chain, the one set last first, and pass a message on with
-// CallNextHookEx; WinHelp journals what the program asked for.
+// Message-filter and get-message hooks chain by kind, the one set last first, and pass a
+// message on with CallNextHookEx; WinHelp journals what the program asked for.
 #include "window_fixture.h"
 
 #include "support/test_support.h"
@@ -44,6 +44,45 @@ TEST_F(WindowTest, MessageFilterHooksChainNewestFirst) {
     EXPECT_EQ(Calls(), (std::vector<char>{'1'}));
     EXPECT_TRUE(UnhookWindowsHookEx(first));
     EXPECT_FALSE(win16::user::CallMsgFilter(f1, MSGF_DIALOGBOX));
+}
+
+HHOOK getMessageHook = 0;
+
+// Turns WM_USER into WM_USER + 5 on its way out of the queue, and passes every message on.
+LRESULT CALLBACK RewriteHook(int code, WPARAM wParam, LPARAM lParam) {
+    Calls().push_back('g');
+    MSG* msg = LPARAM_POINTER(MSG, lParam);
+    if (msg != nullptr && msg->message == WM_USER) msg->message = WM_USER + 5;
+    return CallNextHookEx(getMessageHook, code, wParam, lParam);
+}
+
+TEST_F(WindowTest, GetMessageHooksSeeWhatTheQueueHandsOutAndMayChangeIt) {
+    HWND hwnd = Make(WS_OVERLAPPEDWINDOW);
+    first = SetWindowsHookEx(WH_MSGFILTER, FirstHook, kInstance, 0);
+    getMessageHook = SetWindowsHookEx(WH_GETMESSAGE, RewriteHook, kInstance, GetCurrentTask());
+    ASSERT_NE(getMessageHook, 0);
+    Calls().clear();
+    PostMessage(hwnd, WM_USER, 1, 0);
+    MSG m{};
+    ASSERT_TRUE(PeekMessage(&m, hwnd, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(m.message, WM_USER) << "a look that leaves the message sees it unchanged";
+    EXPECT_TRUE(Calls().empty());
+    ASSERT_TRUE(GetMessage(&m, hwnd, 0, 0));
+    EXPECT_EQ(m.message, WM_USER + 5);
+    EXPECT_EQ(m.wParam, 1);
+    // Only the hooks of its kind see it: the message filter is not asked, and the hook chain's
+    // fixture hook (set first) is still called through CallNextHookEx.
+    EXPECT_EQ(Calls(), (std::vector<char>{'g'}));
+    EXPECT_EQ(Arrivals().message.message, WM_USER + 5) << "the next hook saw the changed message";
+    PostMessage(hwnd, WM_USER + 1, 0, 0);
+    ASSERT_TRUE(PeekMessage(&m, hwnd, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_USER + 1);
+    EXPECT_EQ(Calls(), (std::vector<char>{'g', 'g'}));
+    EXPECT_TRUE(UnhookWindowsHookEx(getMessageHook));
+    EXPECT_TRUE(UnhookWindowsHookEx(first));
+    PostMessage(hwnd, WM_USER, 0, 0);
+    ASSERT_TRUE(GetMessage(&m, hwnd, 0, 0));
+    EXPECT_EQ(m.message, WM_USER);
 }
 
 TEST_F(WindowTest, WinHelpJournalsTheRequest) {

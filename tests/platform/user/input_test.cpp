@@ -157,13 +157,10 @@ TEST_F(WindowTest, DoubleClicksOnlyForDblClkClassesWithinTimeAndDistance) {
         QueueMouseButton(1, true, p.x + c.secondDx, p.y);
         QueueMouseButton(1, false, p.x + c.secondDx, p.y);
         Pump();
-        std::vector<UINT> buttons;
-        for (UINT m : MessagesOf(hwnd))
-            if (m >= WM_LBUTTONDOWN && m <= WM_LBUTTONDBLCLK) buttons.push_back(m);
-        if (c.dblclk)
-            EXPECT_MESSAGES(buttons, WM_LBUTTONDBLCLK, WM_LBUTTONUP);
-        else
-            EXPECT_MESSAGES(buttons, WM_LBUTTONDOWN, WM_LBUTTONUP);
+        EXPECT_TRUE(
+            SequenceIs(SequenceOf(hwnd, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}),
+                       {{static_cast<UINT>(c.dblclk ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN), posted},
+                        {WM_LBUTTONUP, posted}}));
         DestroyWindow(hwnd);
         win16::harness::ClockAdvanceTo(win16::harness::ClockNow() + 1000);
     }
@@ -178,13 +175,22 @@ TEST_F(WindowTest, AClickActivatesTheWindowUnderIt) {
     QueueMouseButton(1, false, 100, 100);
     Pump();
     EXPECT_EQ(GetActiveWindow(), back);
-    std::vector<UINT> got = MessagesOf(back);
-    auto at = [&](UINT m) { return std::find(got.begin(), got.end(), m) - got.begin(); };
-    EXPECT_LT(at(WM_MOUSEACTIVATE), at(WM_ACTIVATE));
-    EXPECT_LT(at(WM_ACTIVATE), at(WM_LBUTTONDOWN));
-    auto activate = Only(back, WM_ACTIVATE);
-    ASSERT_EQ(activate.size(), 1u);
-    EXPECT_EQ(activate[0].wParam, WA_CLICKACTIVE);
+    // Within one program no WM_ACTIVATEAPP passes; the window comes to the top before it is
+    // drawn active.
+    EXPECT_TRUE(
+        SequenceIs(SequenceOf(back), {{WM_NCHITTEST, sent},
+                                      {WM_MOUSEACTIVATE, sent},
+                                      {WM_WINDOWPOSCHANGING, sent},
+                                      {WM_WINDOWPOSCHANGED, sent},
+                                      {WM_NCACTIVATE, sent | wparam, TRUE},
+                                      {WM_ACTIVATE, sent | wparam | lparam, WA_CLICKACTIVE, front},
+                                      {WM_SETFOCUS, sent | defwinproc | wparam, front},
+                                      {WM_SETCURSOR, sent | wparam, back},
+                                      {WM_LBUTTONDOWN, posted | wparam, MK_LBUTTON},
+                                      {WM_NCHITTEST, sent},
+                                      {WM_SETCURSOR, sent | wparam, back},
+                                      {WM_LBUTTONUP, posted | wparam, 0},
+                                      {WM_PAINT, posted | optional}}));
 }
 
 TEST_F(WindowTest, WindowFromPointFindsIconsWithTheirTitlesAndElseTheDesktop) {

@@ -29,7 +29,7 @@ TEST_F(WindowTest, BeginPaintHandsOverTheGatheredUpdateAreaAfterErasing) {
     EXPECT_TRUE(GetUpdateRect(hwnd, &update, FALSE));
     Log().clear();
     UpdateWindow(hwnd);
-    EXPECT_MESSAGES(MessagesOf(hwnd), WM_PAINT, WM_ERASEBKGND);
+    EXPECT_TRUE(SequenceIs(SequenceOf(hwnd), {{WM_PAINT, sent}, {WM_ERASEBKGND, sent}}));
     EXPECT_EQ(painted.left, 10);
     EXPECT_EQ(painted.top, 5);
     EXPECT_EQ(painted.right, 60);
@@ -70,10 +70,8 @@ TEST_F(WindowTest, AnIconIsErasedAndPaintedWithItsClassIcon) {
     Log().clear();
     ShowWindow(hwnd, SW_MINIMIZE);
     Pump();
-    std::vector<UINT> got = MessagesOf(hwnd);
-    EXPECT_NE(std::find(got.begin(), got.end(), WM_ICONERASEBKGND), got.end());
-    EXPECT_NE(std::find(got.begin(), got.end(), WM_PAINTICON), got.end());
-    EXPECT_EQ(std::find(got.begin(), got.end(), WM_PAINT), got.end());
+    EXPECT_TRUE(SequenceIs(SequenceOf(hwnd, {WM_PAINT, WM_ICONERASEBKGND, WM_PAINTICON}),
+                           {{WM_ICONERASEBKGND, sent}, {WM_PAINTICON, posted | wparam, TRUE}}));
     // The icon's picture is on its desktop item, which is not all desktop.
     win16::user::Window* w = win16::user::FindWindowRecord(hwnd);
     ASSERT_NE(w, nullptr);

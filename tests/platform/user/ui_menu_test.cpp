@@ -152,29 +152,18 @@ TEST_F(UiTest, AltSpaceOpensTheSystemMenuAndKeysChooseFromIt) {
         AltKey(VK_SPACE);
         Keys(c.keys);
         Pump();
-        std::vector<UINT> order;
-        std::vector<WPARAM> commands;
-        for (const auto& r : Log()) {
-            if (r.hwnd != hwnd) continue;
-            if (r.message == WM_INITMENU || r.message == WM_INITMENUPOPUP)
-                order.push_back(r.message);
-            if (r.message == WM_SYSCOMMAND) {
-                order.push_back(r.message);
-                commands.push_back(r.wParam);
-            }
-        }
-        std::vector<UINT> expected = {WM_SYSCOMMAND, WM_INITMENU, WM_INITMENUPOPUP};
-        std::vector<WPARAM> expectedCommands = {SC_KEYMENU};
-        if (c.chosen != 0) {
-            expected.push_back(WM_SYSCOMMAND);
-            expectedCommands.push_back(c.chosen);
-        }
-        EXPECT_EQ(order, expected) << Names(order);
-        EXPECT_EQ(commands, expectedCommands);
+        std::vector<Recorded> order;
+        for (const auto& r : SequenceOf(hwnd))
+            if (r.message == WM_INITMENU || r.message == WM_INITMENUPOPUP ||
+                r.message == WM_SYSCOMMAND)
+                order.push_back(r);
+        std::vector<ExpectedMessage> expected = {
+            {WM_SYSCOMMAND, sent | defwinproc | wparam, SC_KEYMENU},
+            {WM_INITMENU, sent | defwinproc | wparam, GetSystemMenu(hwnd, FALSE)},
+            {WM_INITMENUPOPUP, sent | defwinproc}};
+        if (c.chosen != 0) expected.push_back({WM_SYSCOMMAND, posted | wparam, c.chosen});
+        EXPECT_TRUE(SequenceIs(order, expected));
         EXPECT_EQ(FindWindow("#32768", nullptr), 0) << "the popup is gone";
-        auto init = Only(hwnd, WM_INITMENU);
-        ASSERT_EQ(init.size(), 1u);
-        EXPECT_EQ(init[0].wParam, GetSystemMenu(hwnd, FALSE));
         DestroyWindow(hwnd);
     }
 }

@@ -1,6 +1,7 @@
 // What the window tests share: the headless backend and the virtual clock, a window class whose
-// procedure records every message it gets, a way to compare message orders (a mismatch prints
-// both lists by name), and a clean-up that leaves no window, timer, message or script behind.
+// procedure records every message it gets and how it came (message_sequence.h compares such
+// records with an expected order), and a clean-up that leaves no window, timer, message, hook or
+// script behind.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,19 +14,16 @@
 #include "harness/script.h"
 #include "user/window_internal.h"
 
+#include "message_sequence.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace window_tests {
-
-struct Recorded {
-    HWND hwnd;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-};
 
 inline std::vector<Recorded>& Log() {
     static std::vector<Recorded> log;
@@ -38,79 +36,59 @@ inline std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT&)>& Override() {
     return answer;
 }
 
+// How the next recorded message came: the message the queue handed out last, until a window
+// procedure gets it, and whether the innermost recorded message is in its DefWindowProc.
+struct Arrival {
+    bool taken = false;
+    MSG message{};
+    bool inDefWindowProc = false;
+    HHOOK hook = 0;
+};
+inline Arrival& Arrivals() {
+    static Arrival arrival;
+    return arrival;
+}
+
+inline LRESULT CALLBACK NoteTakenMessage(int code, WPARAM wParam, LPARAM lParam) {
+    if (const MSG* msg = LPARAM_POINTER(MSG, lParam)) {
+        Arrivals().taken = true;
+        Arrivals().message = *msg;
+    }
+    return CallNextHookEx(Arrivals().hook, code, wParam, lParam);
+}
+
+// The way the message now arriving at a recording procedure came (see message_sequence.h).
+inline unsigned HowArrived(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Arrival& a = Arrivals();
+    unsigned how = sent;
+    if (a.taken && a.message.hwnd == hwnd && a.message.message == message &&
+        a.message.wParam == wParam && a.message.lParam == lParam) {
+        a.taken = false;
+        how = posted;
+    }
+    if (a.inDefWindowProc) how |= defwinproc;
+    return how;
+}
+
 inline LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    Log().push_back({hwnd, message, wParam, lParam});
+    Log().push_back({hwnd, message, wParam, lParam, HowArrived(hwnd, message, wParam, lParam)});
+    Arrival& a = Arrivals();
+    bool outer = a.inDefWindowProc;
+    a.inDefWindowProc = false;
     LRESULT result = 0;
-    if (Override() && Override()(hwnd, message, wParam, lParam, result)) return result;
-    return DefWindowProc(hwnd, message, wParam, lParam);
+    if (Override() && Override()(hwnd, message, wParam, lParam, result)) {
+        a.inDefWindowProc = outer;
+        return result;
+    }
+    a.inDefWindowProc = true;
+    result = DefWindowProc(hwnd, message, wParam, lParam);
+    a.inDefWindowProc = outer;
+    return result;
 }
 
 constexpr HINSTANCE kInstance = 0x2F00;
 constexpr const char* kClass = "RecordingWindow";
 constexpr const char* kDoubleClickClass = "RecordingDblClk";
-
-inline std::string MessageName(UINT m) {
-    static const std::pair<UINT, const char*> names[] = {
-        {WM_CREATE, "WM_CREATE"},
-        {WM_DESTROY, "WM_DESTROY"},
-        {WM_MOVE, "WM_MOVE"},
-        {WM_SIZE, "WM_SIZE"},
-        {WM_ACTIVATE, "WM_ACTIVATE"},
-        {WM_SETFOCUS, "WM_SETFOCUS"},
-        {WM_KILLFOCUS, "WM_KILLFOCUS"},
-        {WM_SETTEXT, "WM_SETTEXT"},
-        {WM_GETTEXT, "WM_GETTEXT"},
-        {WM_PAINT, "WM_PAINT"},
-        {WM_CLOSE, "WM_CLOSE"},
-        {WM_QUERYOPEN, "WM_QUERYOPEN"},
-        {WM_ERASEBKGND, "WM_ERASEBKGND"},
-        {WM_SHOWWINDOW, "WM_SHOWWINDOW"},
-        {WM_ACTIVATEAPP, "WM_ACTIVATEAPP"},
-        {WM_SETCURSOR, "WM_SETCURSOR"},
-        {WM_MOUSEACTIVATE, "WM_MOUSEACTIVATE"},
-        {WM_GETMINMAXINFO, "WM_GETMINMAXINFO"},
-        {WM_PAINTICON, "WM_PAINTICON"},
-        {WM_ICONERASEBKGND, "WM_ICONERASEBKGND"},
-        {WM_WINDOWPOSCHANGING, "WM_WINDOWPOSCHANGING"},
-        {WM_WINDOWPOSCHANGED, "WM_WINDOWPOSCHANGED"},
-        {WM_NCCREATE, "WM_NCCREATE"},
-        {WM_NCDESTROY, "WM_NCDESTROY"},
-        {WM_NCCALCSIZE, "WM_NCCALCSIZE"},
-        {WM_NCHITTEST, "WM_NCHITTEST"},
-        {WM_NCPAINT, "WM_NCPAINT"},
-        {WM_NCACTIVATE, "WM_NCACTIVATE"},
-        {WM_NCMOUSEMOVE, "WM_NCMOUSEMOVE"},
-        {WM_NCLBUTTONDOWN, "WM_NCLBUTTONDOWN"},
-        {WM_NCLBUTTONUP, "WM_NCLBUTTONUP"},
-        {WM_NCLBUTTONDBLCLK, "WM_NCLBUTTONDBLCLK"},
-        {WM_KEYDOWN, "WM_KEYDOWN"},
-        {WM_KEYUP, "WM_KEYUP"},
-        {WM_CHAR, "WM_CHAR"},
-        {WM_SYSKEYDOWN, "WM_SYSKEYDOWN"},
-        {WM_SYSKEYUP, "WM_SYSKEYUP"},
-        {WM_SYSCHAR, "WM_SYSCHAR"},
-        {WM_SYSCOMMAND, "WM_SYSCOMMAND"},
-        {WM_TIMER, "WM_TIMER"},
-        {WM_MOUSEMOVE, "WM_MOUSEMOVE"},
-        {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
-        {WM_LBUTTONUP, "WM_LBUTTONUP"},
-        {WM_LBUTTONDBLCLK, "WM_LBUTTONDBLCLK"},
-        {WM_RBUTTONDOWN, "WM_RBUTTONDOWN"},
-        {WM_RBUTTONUP, "WM_RBUTTONUP"},
-        {WM_PARENTNOTIFY, "WM_PARENTNOTIFY"},
-    };
-    for (const auto& [value, name] : names)
-        if (value == m) return name;
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%04X", m);
-    return hex;
-}
-
-inline std::string Names(const std::vector<UINT>& messages) {
-    std::string out;
-    for (UINT m : messages) out += (out.empty() ? "" : ", ") + MessageName(m);
-    return "{" + out + "}";
-}
 
 class WindowTest : public ::testing::Test {
   protected:
@@ -122,6 +100,10 @@ class WindowTest : public ::testing::Test {
         ASSERT_TRUE(RecordingClass(kDoubleClickClass, CS_DBLCLKS, 0, GetStockObject(WHITE_BRUSH)));
         Log().clear();
         Override() = nullptr;
+        Arrivals() = Arrival{};
+        Arrivals().hook =
+            SetWindowsHookEx(WH_GETMESSAGE, NoteTakenMessage, kInstance, GetCurrentTask());
+        ASSERT_NE(Arrivals().hook, 0);
     }
 
     // A class whose windows RecordingProc records, registered by the first test that asks for it
@@ -148,6 +130,8 @@ class WindowTest : public ::testing::Test {
         }
         win16::harness::ClearScript();
         win16::harness::SetVirtualClock(false);
+        UnhookWindowsHookEx(Arrivals().hook);
+        Arrivals() = Arrival{};
         Log().clear();
     }
 
@@ -176,11 +160,19 @@ class WindowTest : public ::testing::Test {
 
     // The messages one window got since the log was last cleared; the text questions that
     // drawing a caption may ask are left out, as Windows leaves them optional.
-    static std::vector<UINT> MessagesOf(HWND hwnd) {
-        std::vector<UINT> out;
+    static std::vector<Recorded> SequenceOf(HWND hwnd) {
+        std::vector<Recorded> out;
         for (const auto& r : Log())
             if (r.hwnd == hwnd && r.message != WM_GETTEXT && r.message != WM_GETTEXTLENGTH)
-                out.push_back(r.message);
+                out.push_back(r);
+        return out;
+    }
+
+    // The messages of the kinds `only` that one window got.
+    static std::vector<Recorded> SequenceOf(HWND hwnd, std::initializer_list<UINT> only) {
+        std::vector<Recorded> out;
+        for (const auto& r : SequenceOf(hwnd))
+            if (std::find(only.begin(), only.end(), r.message) != only.end()) out.push_back(r);
         return out;
     }
 
@@ -191,13 +183,5 @@ class WindowTest : public ::testing::Test {
         return out;
     }
 };
-
-#define EXPECT_MESSAGES(actual, ...)                                                               \
-    do {                                                                                           \
-        std::vector<UINT> expected_ = {__VA_ARGS__};                                               \
-        std::vector<UINT> actual_ = (actual);                                                      \
-        EXPECT_EQ(actual_, expected_) << "  actual:   " << window_tests::Names(actual_)            \
-                                      << "\n  expected: " << window_tests::Names(expected_);       \
-    } while (0)
 
 } // namespace window_tests

@@ -12,20 +12,26 @@ TEST_F(WindowTest, CreationSendsItsMessagesInOrder) {
     HWND overlapped = Make(WS_OVERLAPPEDWINDOW);
     ASSERT_NE(overlapped, 0);
     // An overlapped window learns its size when first shown.
-    EXPECT_MESSAGES(MessagesOf(overlapped), WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE,
-                    WM_CREATE);
+    EXPECT_TRUE(SequenceIs(SequenceOf(overlapped), {{WM_GETMINMAXINFO, sent},
+                                                    {WM_NCCREATE, sent},
+                                                    {WM_NCCALCSIZE, sent | wparam, FALSE},
+                                                    {WM_CREATE, sent}}));
 
     Log().clear();
     HWND child = Make(WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, kClass, overlapped);
     ASSERT_NE(child, 0);
     // Its parent is hidden, so nothing is painted yet.
-    EXPECT_MESSAGES(MessagesOf(child), WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE,
-                    WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED);
-    EXPECT_MESSAGES(MessagesOf(overlapped), WM_PARENTNOTIFY);
-    auto notify = Only(overlapped, WM_PARENTNOTIFY);
-    ASSERT_EQ(notify.size(), 1u);
-    EXPECT_EQ(notify[0].wParam, WM_CREATE);
-    EXPECT_EQ(LOWORD(notify[0].lParam), child);
+    EXPECT_TRUE(SequenceIs(SequenceOf(child),
+                           {{WM_NCCREATE, sent},
+                            {WM_NCCALCSIZE, sent | wparam, FALSE},
+                            {WM_CREATE, sent},
+                            {WM_SIZE, sent | wparam | lparam, SIZE_RESTORED, MAKELONG(50, 20)},
+                            {WM_MOVE, sent},
+                            {WM_SHOWWINDOW, sent | wparam, TRUE},
+                            {WM_WINDOWPOSCHANGING, sent},
+                            {WM_WINDOWPOSCHANGED, sent}}));
+    EXPECT_TRUE(SequenceIs(SequenceOf(overlapped), {{WM_PARENTNOTIFY, sent | wparam | lparam,
+                                                     WM_CREATE, MAKELONG(child, 0)}}));
 
     // A child's coordinates are its parent's client coordinates.
     RECT parentClient, childRect;
@@ -48,8 +54,12 @@ TEST_F(WindowTest, CreateFailsWhenWmCreateAnswersMinusOne) {
     EXPECT_EQ(hwnd, 0);
     ASSERT_FALSE(Log().empty());
     HWND failed = Log().front().hwnd;
-    EXPECT_MESSAGES(MessagesOf(failed), WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE,
-                    WM_DESTROY, WM_NCDESTROY);
+    EXPECT_TRUE(SequenceIs(SequenceOf(failed), {{WM_GETMINMAXINFO, sent},
+                                                {WM_NCCREATE, sent},
+                                                {WM_NCCALCSIZE, sent},
+                                                {WM_CREATE, sent},
+                                                {WM_DESTROY, sent},
+                                                {WM_NCDESTROY, sent}}));
     EXPECT_FALSE(IsWindow(failed));
 }
 
@@ -57,30 +67,46 @@ TEST_F(WindowTest, ShowMinimizeRestoreAndDestroy) {
     HWND hwnd = Make(WS_OVERLAPPEDWINDOW);
     Log().clear();
     ShowWindow(hwnd, SW_SHOWNORMAL);
-    EXPECT_MESSAGES(MessagesOf(hwnd), WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_ACTIVATEAPP,
-                    WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_NCPAINT, WM_ERASEBKGND,
-                    WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE);
+    EXPECT_TRUE(SequenceIs(SequenceOf(hwnd), {{WM_SHOWWINDOW, sent | wparam, TRUE},
+                                              {WM_WINDOWPOSCHANGING, sent},
+                                              {WM_ACTIVATEAPP, sent | wparam, TRUE},
+                                              {WM_NCACTIVATE, sent | wparam, TRUE},
+                                              {WM_ACTIVATE, sent | wparam, WA_ACTIVE},
+                                              {WM_SETFOCUS, sent | defwinproc},
+                                              {WM_NCPAINT, sent},
+                                              {WM_ERASEBKGND, sent},
+                                              {WM_WINDOWPOSCHANGED, sent},
+                                              // The first showing tells the window its size
+                                              // and place itself.
+                                              {WM_SIZE, sent | wparam, SIZE_RESTORED},
+                                              {WM_MOVE, sent}}));
     EXPECT_EQ(GetActiveWindow(), hwnd);
     EXPECT_EQ(GetFocus(), hwnd);
 
     Log().clear();
     ShowWindow(hwnd, SW_MINIMIZE);
-    EXPECT_MESSAGES(MessagesOf(hwnd), WM_KILLFOCUS, WM_WINDOWPOSCHANGING, WM_GETMINMAXINFO,
-                    WM_NCCALCSIZE, WM_NCPAINT, WM_ERASEBKGND, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE,
-                    WM_NCACTIVATE, WM_ACTIVATE, WM_ACTIVATEAPP);
-    auto size = Only(hwnd, WM_SIZE);
-    ASSERT_EQ(size.size(), 1u);
-    EXPECT_EQ(size[0].wParam, SIZE_MINIMIZED);
+    EXPECT_TRUE(SequenceIs(SequenceOf(hwnd), {{WM_KILLFOCUS, sent},
+                                              {WM_WINDOWPOSCHANGING, sent},
+                                              {WM_GETMINMAXINFO, sent | defwinproc},
+                                              {WM_NCCALCSIZE, sent | wparam, TRUE},
+                                              {WM_NCPAINT, sent},
+                                              {WM_ERASEBKGND, sent},
+                                              {WM_WINDOWPOSCHANGED, sent},
+                                              {WM_MOVE, sent | defwinproc},
+                                              {WM_SIZE, sent | defwinproc | wparam, SIZE_MINIMIZED},
+                                              {WM_NCACTIVATE, sent | wparam, FALSE},
+                                              {WM_ACTIVATE, sent | wparam, WA_INACTIVE},
+                                              {WM_ACTIVATEAPP, sent | wparam, FALSE}}));
     EXPECT_TRUE(IsIconic(hwnd));
     EXPECT_EQ(GetActiveWindow(), 0);
     EXPECT_EQ(GetFocus(), 0);
 
     Log().clear();
     ShowWindow(hwnd, SW_RESTORE);
-    std::vector<UINT> restored = MessagesOf(hwnd);
+    std::vector<Recorded> restored = SequenceOf(hwnd);
     ASSERT_FALSE(restored.empty());
-    EXPECT_EQ(restored.front(), WM_QUERYOPEN);
-    size = Only(hwnd, WM_SIZE);
+    EXPECT_EQ(restored.front().message, WM_QUERYOPEN);
+    auto size = Only(hwnd, WM_SIZE);
     ASSERT_EQ(size.size(), 1u);
     EXPECT_EQ(size[0].wParam, SIZE_RESTORED);
     RECT rect;
@@ -91,8 +117,14 @@ TEST_F(WindowTest, ShowMinimizeRestoreAndDestroy) {
 
     Log().clear();
     EXPECT_TRUE(DestroyWindow(hwnd));
-    EXPECT_MESSAGES(MessagesOf(hwnd), WM_WINDOWPOSCHANGING, WM_NCACTIVATE, WM_ACTIVATE,
-                    WM_ACTIVATEAPP, WM_KILLFOCUS, WM_WINDOWPOSCHANGED, WM_DESTROY, WM_NCDESTROY);
+    EXPECT_TRUE(SequenceIs(SequenceOf(hwnd), {{WM_WINDOWPOSCHANGING, sent},
+                                              {WM_NCACTIVATE, sent | wparam, FALSE},
+                                              {WM_ACTIVATE, sent | wparam, WA_INACTIVE},
+                                              {WM_ACTIVATEAPP, sent | wparam, FALSE},
+                                              {WM_KILLFOCUS, sent},
+                                              {WM_WINDOWPOSCHANGED, sent},
+                                              {WM_DESTROY, sent},
+                                              {WM_NCDESTROY, sent}}));
     EXPECT_FALSE(IsWindow(hwnd));
 }
 
@@ -114,15 +146,15 @@ TEST_F(WindowTest, DestroyingAParentSendsDestroyDownAndNcDestroyUp) {
     HWND grandchild = Make(WS_CHILD, 0, 0, 5, 5, kClass, child);
     Log().clear();
     DestroyWindow(parent);
-    std::vector<std::pair<HWND, UINT>> order;
+    std::vector<Recorded> order;
     for (const auto& r : Log())
-        if (r.message == WM_DESTROY || r.message == WM_NCDESTROY)
-            order.push_back({r.hwnd, r.message});
-    std::vector<std::pair<HWND, UINT>> expected = {
-        {parent, WM_DESTROY},       {child, WM_DESTROY},   {grandchild, WM_DESTROY},
-        {grandchild, WM_NCDESTROY}, {child, WM_NCDESTROY}, {parent, WM_NCDESTROY},
-    };
-    EXPECT_EQ(order, expected);
+        if (r.message == WM_DESTROY || r.message == WM_NCDESTROY) order.push_back(r);
+    EXPECT_TRUE(SequenceIs(order, {{WM_DESTROY, sent, 0, 0, parent},
+                                   {WM_DESTROY, sent, 0, 0, child},
+                                   {WM_DESTROY, sent, 0, 0, grandchild},
+                                   {WM_NCDESTROY, sent, 0, 0, grandchild},
+                                   {WM_NCDESTROY, sent, 0, 0, child},
+                                   {WM_NCDESTROY, sent, 0, 0, parent}}));
     EXPECT_FALSE(IsWindow(child));
     EXPECT_FALSE(IsWindow(grandchild));
 }
@@ -175,7 +207,7 @@ TEST_F(WindowTest, WindowWordsLongsAndSubclassing) {
     SendMessage(child, WM_USER, 0, 0);
     EXPECT_EQ(subclassed, 1);
     // The old procedure still gets the message.
-    EXPECT_MESSAGES(MessagesOf(child), WM_USER);
+    EXPECT_TRUE(SequenceIs(SequenceOf(child), {{WM_USER, sent}}));
     EXPECT_EQ(SubclassWindow(child, RecordingProc), Sub::Proc);
 }
 
@@ -184,7 +216,7 @@ TEST_F(WindowTest, TextGoesThroughTheWindowProcedureAndIsJournaled) {
     Log().clear();
     testing_support::JournalRecorder journal;
     SetWindowText(hwnd, "Postlet - 3 new");
-    EXPECT_MESSAGES(MessagesOf(hwnd), WM_SETTEXT);
+    EXPECT_TRUE(SequenceIs(SequenceOf(hwnd), {{WM_SETTEXT, sent}}));
     ASSERT_EQ(journal.lines().size(), 1u);
     EXPECT_EQ(testing_support::JsonField(journal.lines()[0], "event"), "title");
     EXPECT_EQ(testing_support::JsonField(journal.lines()[0], "text"), "Postlet - 3 new");
