@@ -8,7 +8,7 @@
 #include "gdi/gdi_internal.h"
 
 #include "gdi/display.h"
-#include "kernel/handle_table.h"
+#include <win16/handle_table.h>
 
 #include <algorithm>
 #include <array>

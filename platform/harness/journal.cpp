@@ -98,7 +98,14 @@ void SetJournalObserver(std::function<void(const std::string&)> observer) {
     State().observer = std::move(observer);
 }
 
+} // namespace win16::harness
+
+// The journal is one of the services of the loaded libraries, and the layer's own parts write
+// it through the same call.
+namespace win16::service {
+
 void Journal(std::string_view event, std::initializer_list<JournalField> fields) {
+    using namespace harness;
     auto& state = State();
     std::string line = "{\"t\":" + std::to_string(ClockNow()) + ",\"event\":" + JsonQuote(event);
     for (const auto& field : fields) {
@@ -123,6 +130,10 @@ void Journal(std::string_view event, std::initializer_list<JournalField> fields)
     if (state.recent.size() > kKeptLines) state.recent.pop_front();
     if (state.observer) state.observer(line);
 }
+
+} // namespace win16::service
+
+namespace win16::harness {
 
 uint64_t JournalSequence() {
     return State().sequence;

@@ -3,6 +3,8 @@
 // may also watch the events as they are written.
 #pragma once
 
+#include <win16/dllservice.h>
+
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -12,17 +14,13 @@
 
 namespace win16::harness {
 
-struct JournalField {
-    std::string_view name;
-    std::variant<std::string_view, long long, bool> value;
-};
+// The journal's fields and its writer are the same ones the loaded libraries use.
+using service::Journal;
+using service::JournalField;
 
 // Opens the journal named by the environment (no-op when the variable is unset).
 void OpenJournal();
 void CloseJournal();
-
-// Writes {"t":<clock ms>,"event":"<event>",<fields>...}.
-void Journal(std::string_view event, std::initializer_list<JournalField> fields);
 
 // An observer receives every line as written (without its line feed); tests use it. Passing an
 // empty function removes the observer.

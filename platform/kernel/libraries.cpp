@@ -15,9 +15,9 @@
 #include <windows.h>
 
 #include "kernel/ansi_case.h"
-#include "kernel/handle_table.h"
 #include "kernel/kernel_internal.h"
 #include "kernel/library_search.h"
+#include <win16/handle_table.h>
 
 #include <cstring>
 #include <dlfcn.h>

@@ -9,7 +9,7 @@
 // that counts on zeros it did not ask for fails every time rather than by chance.
 #include <windows.h>
 
-#include "kernel/handle_table.h"
+#include <win16/handle_table.h>
 
 #include <cstring>
 #include <memory>

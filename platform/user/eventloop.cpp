@@ -135,20 +135,25 @@ void WaitForWork() {
     WaitOnce(std::nullopt);
 }
 
+} // namespace win16::user
+
+// The event loop's services to the loaded libraries (win16/dllservice.h).
+namespace win16::service {
+
 int RegisterWaitSource(int fd, bool read, bool write, WaitCallback callback) {
     if (fd < 0) return 0;
-    auto& state = State();
+    auto& state = user::State();
     int id = state.nextId++;
-    state.sources[id] = WaitSource{fd, read, write, std::move(callback)};
+    state.sources[id] = user::WaitSource{fd, read, write, std::move(callback)};
     return id;
 }
 
 void UnregisterWaitSource(int id) {
-    State().sources.erase(id);
+    user::State().sources.erase(id);
 }
 
 void SetNetworkPending(bool pending) {
-    State().networkPending = pending;
+    user::State().networkPending = pending;
 }
 
-} // namespace win16::user
+} // namespace win16::service

@@ -8,6 +8,8 @@
 
 #include "backend/backend.h"
 
+#include <win16/dllservice.h>
+
 #include <chrono>
 #include <functional>
 #include <span>
@@ -34,15 +36,10 @@ uint64_t NextHostPollMs();
 void NoteQueueChange();
 uint32_t QueueGeneration();
 
-// A descriptor the loop watches for reading and/or writing; the callback learns which of the
-// two is ready. Answers an id for UnregisterWaitSource (0 for a bad descriptor).
-using WaitCallback = std::function<void(bool readable, bool writable)>;
-int RegisterWaitSource(int fd, bool read, bool write, WaitCallback callback);
-void UnregisterWaitSource(int id);
-
-// Set while a socket operation or a host look-up is under way: the virtual clock then jumps
-// only after the loop has been quiet for the grace below.
-void SetNetworkPending(bool pending);
+// The descriptors the loop watches (service::RegisterWaitSource) and the network-pending flag
+// (service::SetNetworkPending) are declared with the services of the loaded libraries. While the
+// flag is set, the virtual clock jumps only after the loop has been quiet for this grace.
 constexpr std::chrono::milliseconds kNetworkGrace{200};
+using service::WaitCallback;
 
 } // namespace win16::user

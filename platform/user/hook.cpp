@@ -4,8 +4,8 @@
 // queue before its caller does and may change it. Hooks of one kind chain, the one set last
 // first; each passes a message on with CallNextHookEx. The other kinds of hook are not offered:
 // SetWindowsHookEx refuses them with a null handle.
-#include "kernel/handle_table.h"
 #include "user/window_internal.h"
+#include <win16/handle_table.h>
 
 #include <algorithm>
 #include <vector>

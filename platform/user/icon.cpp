@@ -13,10 +13,10 @@
 #include "gdi/display.h"
 #include "gdi/surface.h"
 #include "kernel/ansi_case.h"
-#include "kernel/handle_table.h"
 #include "user/dib.h"
 #include "user/icon_internal.h"
 #include "user/system_art.h"
+#include <win16/handle_table.h>
 
 #include <cstdint>
 #include <map>

@@ -2,8 +2,8 @@
 // DeleteMenu, EnableMenuItem, GetMenuState, GetMenuItemCount, GetMenuItemID, GetMenuString and
 // DestroyMenu. Items are found by position or by command; by command the search goes into the
 // popups as well, as Windows does.
-#include "kernel/handle_table.h"
 #include "user/menu_internal.h"
+#include <win16/handle_table.h>
 
 #include <algorithm>
 #include <cstring>

@@ -9,9 +9,7 @@
 // alias list (empty), its address list, the addresses (4 bytes each) and the name, every pointer
 // pointing into the same buffer. The buffer should be aligned as a hostent is, as the program
 // reads the record in place.
-#include "winsock/winsock_internal.h"
-
-#include "user/eventloop.h"
+#include "winsock_internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -113,8 +111,8 @@ LookupChannel* Channel() {
             state.channel.reset();
             return nullptr;
         }
-        state.channelWait = user::RegisterWaitSource(state.channel->pipe.readFd(), true, false,
-                                                     [](bool, bool) { OnAnswers(); });
+        state.channelWait = service::RegisterWaitSource(state.channel->pipe.readFd(), true, false,
+                                                        [](bool, bool) { OnAnswers(); });
     }
     return state.channel.get();
 }

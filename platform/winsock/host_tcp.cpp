@@ -1,7 +1,7 @@
 // Host sockets for WINSOCK.DLL: every socket is non-blocking from the start, so no call of the
 // library can block the program; a send to a peer that went away reports an error instead of
 // raising SIGPIPE.
-#include "winsock/host_tcp.h"
+#include "host_tcp.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -2,7 +2,7 @@
 // "110=11110,143=11143": a connect to port 110 goes to local port 11110 instead. Tests cannot
 // always bind the well-known ports, and the program's ports are fixed. Entries that are not two
 // port numbers joined by "=" are ignored; without the variable every port is its own.
-#include "winsock/port_map.h"
+#include "port_map.h"
 
 #include <charconv>
 #include <cstdlib>

@@ -15,11 +15,9 @@
 // the program issues (the port as the program asked for it, before any test mapping), and
 // {"event":"socket","action":"close"} when a socket the program had asked to connect (whatever
 // came of it) is closed, by closesocket or by WSACleanup.
-#include "winsock/winsock_internal.h"
+#include "winsock_internal.h"
 
-#include "harness/journal.h"
-#include "user/eventloop.h"
-#include "winsock/port_map.h"
+#include "port_map.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -52,12 +50,12 @@ void Rewatch(SOCKET handle, Socket& socket) {
     if (read == socket.watchRead && write == socket.watchWrite &&
         (socket.waitId != 0) == (read || write))
         return;
-    if (socket.waitId != 0) user::UnregisterWaitSource(socket.waitId);
+    if (socket.waitId != 0) service::UnregisterWaitSource(socket.waitId);
     socket.waitId = 0;
     socket.watchRead = read;
     socket.watchWrite = write;
     if (read || write) {
-        socket.waitId = user::RegisterWaitSource(
+        socket.waitId = service::RegisterWaitSource(
             socket.fd, read, write, [handle](bool r, bool w) { OnReady(handle, r, w); });
     }
 }
@@ -139,8 +137,8 @@ void Discard(SOCKET handle) {
     auto& state = State();
     Socket* socket = state.sockets.Get(handle);
     if (socket == nullptr) return;
-    if (socket->connectIssued) harness::Journal("socket", {{"action", "close"}});
-    if (socket->waitId != 0) user::UnregisterWaitSource(socket->waitId);
+    if (socket->connectIssued) service::Journal("socket", {{"action", "close"}});
+    if (socket->waitId != 0) service::UnregisterWaitSource(socket->waitId);
     host::Close(socket->fd);
     state.sockets.Remove(handle);
     std::erase(state.live, handle);
@@ -195,7 +193,7 @@ int PASCAL ConnectSocket(SOCKET handle, const struct sockaddr* name, int size) {
     const auto* octets = reinterpret_cast<const unsigned char*>(&to.sin_addr.s_addr);
     std::string address = std::to_string(octets[0]) + "." + std::to_string(octets[1]) + "." +
                           std::to_string(octets[2]) + "." + std::to_string(octets[3]);
-    harness::Journal("socket", {{"action", "connect"},
+    service::Journal("socket", {{"action", "connect"},
                                 {"address", std::string_view(address)},
                                 {"port", static_cast<long long>(NetToHostShort(to.sin_port))}});
     socket->connectIssued = true;

@@ -1,9 +1,7 @@
 // WINSOCK.DLL's start-up and its small services: WSAStartup and WSACleanup, the last error,
 // byte order, inet_addr, the mapping of host errors to WinSock's, and the export table through
 // which GetProcAddress finds every entry point by its WinSock name and ordinal.
-#include "winsock/winsock_internal.h"
-
-#include "user/eventloop.h"
+#include "winsock_internal.h"
 
 #include <win16dll.h>
 
@@ -69,7 +67,7 @@ void UpdateNetworkPending() {
             (socket->connecting || (socket->connected && !socket->closeReported)))
             pending = true;
     }
-    user::SetNetworkPending(pending);
+    service::SetNetworkPending(pending);
 }
 
 int PASCAL WSAStartup(WORD versionRequested, LPWSADATA data) {

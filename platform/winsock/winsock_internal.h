@@ -5,8 +5,9 @@
 
 #include <winsock.h>
 
-#include "kernel/handle_table.h"
-#include "winsock/host_tcp.h"
+#include <win16/dllservice.h>
+
+#include "host_tcp.h"
 
 #include <cstdint>
 #include <deque>

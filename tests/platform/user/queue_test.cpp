@@ -68,13 +68,13 @@ TEST_F(WindowTest, AWatchedDescriptorWakesTheLoop) {
     ASSERT_EQ(pipe(fds), 0);
     HWND hwnd = Make(WS_POPUP);
     SetTimer(hwnd, 1, 5000, nullptr);
-    int id = win16::user::RegisterWaitSource(fds[0], true, false, [&](bool readable, bool) {
+    int id = win16::service::RegisterWaitSource(fds[0], true, false, [&](bool readable, bool) {
         char c;
         if (readable && read(fds[0], &c, 1) == 1) PostMessage(hwnd, WM_USER, c, 0);
     });
     ASSERT_NE(id, 0);
     ASSERT_EQ(write(fds[1], "x", 1), 1);
-    win16::user::SetNetworkPending(true);
+    win16::service::SetNetworkPending(true);
     MSG m;
     ASSERT_TRUE(GetMessage(&m, 0, 0, 0));
     EXPECT_EQ(m.message, WM_USER);
@@ -88,8 +88,8 @@ TEST_F(WindowTest, AWatchedDescriptorWakesTheLoop) {
     EXPECT_EQ(m.message, WM_TIMER);
     EXPECT_EQ(win16::harness::ClockNow(), 5000u);
     EXPECT_GE(waited, win16::user::kNetworkGrace - std::chrono::milliseconds(20));
-    win16::user::SetNetworkPending(false);
-    win16::user::UnregisterWaitSource(id);
+    win16::service::SetNetworkPending(false);
+    win16::service::UnregisterWaitSource(id);
     close(fds[0]);
     close(fds[1]);
 }
