@@ -1,5 +1,7 @@
 #include "harness/script.h"
 
+#include "harness/script_runner.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -56,6 +58,7 @@ void LoadScript() {
 void ClearScript() {
     State().actions.clear();
     State().lines = 0;
+    ResetScriptRunner();
 }
 
 const ScriptAction* PeekScriptAction() {

@@ -1,6 +1,6 @@
 // The script: actions read from the file named by POSTLET_SCRIPT, one a line, carried out in
 // order. Blank lines and lines beginning with "#" are ignored. The event loop takes the actions
-// it carries out; a message box takes an "answer" that stands next in line.
+// it carries out, "answer" among them.
 #pragma once
 
 #include <optional>
@@ -17,7 +17,7 @@ struct ScriptAction {
 
 void LoadScript();                         // reads POSTLET_SCRIPT (no-op when unset)
 void AddScriptLine(std::string_view text); // appends one action (tests inside the process)
-void ClearScript();
+void ClearScript();                     // forgets the actions left and what the runner kept of them
 const ScriptAction* PeekScriptAction(); // the next action, or null when none is left
 void PopScriptAction();
 bool ScriptFinished();

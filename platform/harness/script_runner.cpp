@@ -12,6 +12,7 @@
 #include "kernel/ansi_case.h"
 #include "kernel/boot.h"
 #include "user/eventloop.h"
+#include "user/msgbox.h"
 #include "user/window_internal.h"
 
 #include <windows.h>
@@ -20,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -75,6 +77,11 @@ struct RunnerState {
     // Journal lines numbered above this one may satisfy the next "until": those written since
     // the action before it began.
     uint64_t mark = 0;
+    // The message boxes (title and text) that opened since the action before an "until
+    // messagebox" began.
+    std::deque<std::pair<std::string, std::string>> boxesOpened;
+    // The answers given while no box was open, for the boxes that open next, in order.
+    std::deque<ScriptAction> keptAnswers;
     HARNESSDUMPFN dump = nullptr;
 };
 
@@ -336,6 +343,41 @@ bool Matches(const std::string& line, const std::string& event, const std::strin
     std::exit(3);
 }
 
+// Presses the answer's button of the box open now; false when no box waits for an answer.
+bool AnswerOpenBox(const ScriptAction& action) {
+    switch (user::AnswerOpenMessageBox(action.argument)) {
+    case user::BoxAnswer::Pressed: return true;
+    case user::BoxAnswer::NoBoxOpen: return false;
+    case user::BoxAnswer::NoSuchButton:
+        Report(action, "the message box has no such button");
+        return true;
+    }
+    return true;
+}
+
+// Where the runner starts to look for the next "until": after every journal line and every
+// message box so far.
+void SetMarks() {
+    auto& state = State();
+    state.mark = JournalSequence();
+    state.boxesOpened.clear();
+}
+
+// Finds the first message box opened since the marks whose title or text holds `text`; it and
+// the boxes before it no longer count for the next "until".
+bool TakeOpenedBox(const std::string& text) {
+    auto& boxes = State().boxesOpened;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const auto& [title, body] = boxes[i];
+        if (text.empty() || title.find(text) != std::string::npos ||
+            body.find(text) != std::string::npos) {
+            boxes.erase(boxes.begin(), boxes.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
 // Carries out an action that completes at once; false only for a line that was skipped.
 bool Perform(const ScriptAction& action) {
     const std::string& verb = action.verb;
@@ -388,22 +430,35 @@ bool RunScriptStep() {
             state.untilActive = true;
             state.untilEnd = now + kUntilLimitSeconds * 1000;
         }
-        uint64_t found = 0;
-        ForEachJournalLineAfter(state.mark, [&](uint64_t number, const std::string& line) {
-            if (found == 0 && Matches(line, event, text)) found = number;
-        });
-        if (found != 0) {
+        // A message box counts while it waits for its answer, and from the moment it opened
+        // when an answer kept for it closed it at once; its journal line comes when it closes.
+        bool found = false;
+        if (event == "messagebox") {
+            found = user::MessageBoxWaiting(text) || TakeOpenedBox(text);
+            if (found) SetMarks();
+        } else {
+            uint64_t line = 0;
+            ForEachJournalLineAfter(state.mark, [&](uint64_t number, const std::string& entry) {
+                if (line == 0 && Matches(entry, event, text)) line = number;
+            });
+            if (line != 0) state.mark = line;
+            found = line != 0;
+        }
+        if (found) {
             state.untilActive = false;
-            state.mark = found;
             PopScriptAction();
             return true;
         }
         if (now >= state.untilEnd) GiveUp(*action);
         return false;
     }
-    // An answer waits for its message box.
-    if (action->verb == "answer") return false;
-    state.mark = JournalSequence();
+    SetMarks();
+    if (action->verb == "answer") {
+        ScriptAction answer = *action;
+        PopScriptAction();
+        if (!AnswerOpenBox(answer)) state.keptAnswers.push_back(answer);
+        return true;
+    }
     if (action->verb == "wait") {
         char* end = nullptr;
         double seconds = std::strtod(action->argument.c_str(), &end);
@@ -429,9 +484,24 @@ int64_t ScriptWakeTime() {
     return -1;
 }
 
-bool ScriptActionReady() {
-    const ScriptAction* action = PeekScriptAction();
-    return action != nullptr && action->verb != "answer";
+void ResetScriptRunner() {
+    HARNESSDUMPFN dump = State().dump;
+    State() = RunnerState{};
+    State().dump = dump;
+}
+
+bool ScriptPending() {
+    return PeekScriptAction() != nullptr;
+}
+
+void NoteMessageBoxOpened(std::string_view title, std::string_view text) {
+    auto& state = State();
+    if (!ScriptPending() && state.keptAnswers.empty()) return;
+    state.boxesOpened.emplace_back(std::string(title), std::string(text));
+    if (state.keptAnswers.empty()) return;
+    ScriptAction answer = state.keptAnswers.front();
+    state.keptAnswers.pop_front();
+    AnswerOpenBox(answer);
 }
 
 } // namespace win16::harness

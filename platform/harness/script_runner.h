@@ -1,11 +1,12 @@
 // The script runner: carries out the actions of POSTLET_SCRIPT one after another whenever the
 // event loop has nothing else to do, so that each action's effects (the messages it causes, the
 // painting, the dialogs it opens) have run before the next action starts. Input actions go
-// through the same input queue as the host's input. "answer" is left for the message box it is
-// meant for: while it stands first and no message box takes it, the runner waits.
+// through the same input queue as the host's input. "answer" presses a button of the message
+// box open now; with none open it is kept for the next box to open, and the script goes on.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace win16::harness {
 
@@ -16,9 +17,18 @@ bool RunScriptStep();
 // an "until"), or -1 when it waits for nothing by time.
 int64_t ScriptWakeTime();
 
-// True when the script's next action is one the runner will carry out (anything but an
-// "answer"): a modal loop without a display then waits for it instead of closing itself.
-bool ScriptActionReady();
+// True while the script has actions left, a "wait" or an "until" under way among them: a
+// message box then waits for the script's answer, even without a display, instead of closing
+// itself with its default button.
+bool ScriptPending();
+
+// A message box with this title and text stands open: an "until messagebox" may end by it, and
+// an answer kept for the next box presses its button now.
+void NoteMessageBoxOpened(std::string_view title, std::string_view text);
+
+// Forgets what the runner holds of the script it ran: a wait under way, kept answers, the boxes
+// it saw open. ClearScript calls it.
+void ResetScriptRunner();
 
 // "until" gives up after this many clock seconds: the program ends with exit code 3.
 constexpr int64_t kUntilLimitSeconds = 3600;

@@ -11,6 +11,7 @@
 // handle); FALSE leaves the message to the dialog manager's own handling.
 #include "user/controls.h"
 #include "user/dialog_internal.h"
+#include "user/eventloop.h"
 #include "user/modal_loop.h"
 #include "user/nonclient.h"
 #include "user/ui_paint.h"
@@ -266,8 +267,7 @@ HWND CreateDialogWindow(DWORD style, DWORD exStyle, const RECT& r, std::string_v
     return dialog;
 }
 
-int RunModalDialog(HWND dialog, HWND owner, int filterCode,
-                   const std::function<void()>& beforeMessage) {
+int RunModalDialog(HWND dialog, HWND owner, int filterCode, const std::function<void()>& whenIdle) {
     DialogData* data = DialogOf(dialog);
     if (data == nullptr) return -1;
     data->modal = true;
@@ -283,10 +283,14 @@ int RunModalDialog(HWND dialog, HWND owner, int filterCode,
     while (true) {
         data = DialogOf(dialog);
         if (data == nullptr || data->ended) break;
-        if (beforeMessage) {
-            beforeMessage();
+        if (whenIdle && !PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE)) {
+            whenIdle();
             data = DialogOf(dialog);
             if (data == nullptr || data->ended) break;
+            if (!PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE)) {
+                WaitForWork();
+                continue;
+            }
         }
         if (!NextModalMessage(msg)) break;
         if (!IsWindow(dialog)) break;

@@ -43,11 +43,12 @@ HWND CreateDialogWindow(DWORD style, DWORD exStyle, const RECT& windowRect,
 RECT WindowRectForClient(DWORD style, DWORD exStyle, const RECT& client);
 
 // Runs a modal dialog until EndDialog: the owner is disabled meanwhile, every message passes
-// the message filter with `filterCode` and the dialog's keyboard interface; `beforeMessage`, when
-// given, runs before each message is taken. Answers the result, or -1 when the dialog went away
-// without EndDialog.
+// the message filter with `filterCode` and the dialog's keyboard interface; `whenIdle`, when
+// given, runs each time the loop finds nothing to take, before it waits (so it also sees what
+// changes without a message, such as the script running out). Answers the result, or -1 when
+// the dialog went away without EndDialog.
 int RunModalDialog(HWND dialog, HWND owner, int filterCode,
-                   const std::function<void()>& beforeMessage = {});
+                   const std::function<void()>& whenIdle = {});
 
 // IsDialogMessage with the message-filter code of the loop that calls it.
 bool DialogMessage(HWND dialog, MSG& message, int filterCode);

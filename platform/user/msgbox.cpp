@@ -5,13 +5,17 @@
 // (system-modal and task-modal boxes alike), every message passing the message filter with
 // MSGF_MESSAGEBOX.
 //
-// The answer: when the script's next action is "answer X", the box presses X's button through
-// the input path, as a click; when no script action is ready and nobody can see the screen
-// (headless), the default button answers at once; on a display the user answers. Every box is
-// journaled with its title, text, buttons, icon, owner and answer when it closes.
+// The answer: the script's "answer X" presses X's button of the box open now, through the input
+// path as a click; an answer given while no box was open is taken by the next box as it opens.
+// While the script still has actions (a "wait" or an "until" under way counts), only the script
+// answers. When it has none left and nobody can see the screen (headless), the default button
+// answers once the box is idle; on a display the user answers. The script runner learns of
+// every box as it opens; the journal records each box with its title, text, buttons, icon,
+// owner and answer when it closes.
+#include "user/msgbox.h"
+
 #include "backend/backend.h"
 #include "harness/journal.h"
-#include "harness/script.h"
 #include "harness/script_runner.h"
 #include "user/dialog_internal.h"
 #include "user/ui_paint.h"
@@ -19,9 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,14 +95,30 @@ const char* LabelOf(int id) {
     }
 }
 
-// The open boxes and their buttons, for the boxes' dialog procedure.
+// The open boxes, in the order they opened: their buttons, for the boxes' dialog procedure, and
+// whether a script's answer is already on its way to them.
+struct OpenBox {
+    HWND box = 0;
+    const ButtonSet* buttons = nullptr;
+    std::string title;
+    std::string text;
+    bool answered = false;
+};
+
 struct BoxState {
-    std::map<HWND, const ButtonSet*> boxes;
+    std::vector<OpenBox> boxes;
 };
 
 BoxState& Boxes() {
     static BoxState state;
     return state;
+}
+
+OpenBox* FindOpenBox(HWND box) {
+    auto& boxes = Boxes().boxes;
+    auto found = std::find_if(boxes.begin(), boxes.end(),
+                              [box](const OpenBox& open) { return open.box == box; });
+    return found != boxes.end() ? &*found : nullptr;
 }
 
 bool Offers(const ButtonSet& buttons, int id) {
@@ -109,9 +127,9 @@ bool Offers(const ButtonSet& buttons, int id) {
 
 BOOL CALLBACK MessageBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != WM_COMMAND) return FALSE;
-    auto found = Boxes().boxes.find(box);
-    if (found == Boxes().boxes.end()) return FALSE;
-    const ButtonSet& buttons = *found->second;
+    const OpenBox* open = FindOpenBox(box);
+    if (open == nullptr) return FALSE;
+    const ButtonSet& buttons = *open->buttons;
     int id = wParam;
     if (Offers(buttons, id)) {
         EndDialog(box, id);
@@ -126,14 +144,12 @@ bool Headless() {
     return std::strcmp(backend::Current().Name(), "headless") == 0;
 }
 
-// The button a script's "answer" names, or 0 (with a warning) when the box has no such button.
-int ScriptedAnswer(const ButtonSet& buttons, const harness::ScriptAction& action) {
+// The button of `buttons` called `name`, or 0.
+int ButtonNamed(const ButtonSet& buttons, std::string_view name) {
     std::string wanted;
-    for (char c : action.argument) wanted += static_cast<char>(std::toupper((unsigned char)c));
+    for (char c : name) wanted += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     for (int id : buttons.ids)
         if (NameOf(id) == wanted) return id;
-    std::fprintf(stderr, "postlet: script answer %s is not a button of this message box\n",
-                 wanted.c_str());
     return 0;
 }
 
@@ -209,7 +225,7 @@ HWND MakeBox(HWND owner, std::string_view text, std::string_view caption, UINT t
     HWND box = CreateDialogWindow(style, exStyle, MakeRect(x, y, x + width, y + height), caption,
                                   owner, 0, MessageBoxProc, 0, false);
     if (box == 0) return 0;
-    Boxes().boxes[box] = &buttons;
+    Boxes().boxes.push_back(OpenBox{box, &buttons, std::string(caption), std::string(text)});
 
     auto child = [box](LPCSTR cls, const std::string& label, DWORD childStyle, const RECT& r,
                        int id) {
@@ -243,6 +259,27 @@ HWND MakeBox(HWND owner, std::string_view text, std::string_view caption, UINT t
 }
 
 } // namespace
+
+BoxAnswer AnswerOpenMessageBox(std::string_view name) {
+    auto& boxes = Boxes().boxes;
+    auto waiting = std::find_if(boxes.rbegin(), boxes.rend(),
+                                [](const OpenBox& open) { return !open.answered; });
+    if (waiting == boxes.rend()) return BoxAnswer::NoBoxOpen;
+    int id = ButtonNamed(*waiting->buttons, name);
+    HWND button = id != 0 ? GetDlgItem(waiting->box, id) : 0;
+    if (button == 0) return BoxAnswer::NoSuchButton;
+    waiting->answered = true;
+    ClickThroughInput(button);
+    return BoxAnswer::Pressed;
+}
+
+bool MessageBoxWaiting(std::string_view text) {
+    auto holds = [text](const std::string& field) { return field.find(text) != std::string::npos; };
+    return std::any_of(Boxes().boxes.begin(), Boxes().boxes.end(), [&](const OpenBox& open) {
+        return !open.answered && (holds(open.title) || holds(open.text));
+    });
+}
+
 } // namespace win16::user
 
 using namespace win16::user;
@@ -260,27 +297,24 @@ int WINAPI MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     int answer = 0;
     HWND box = MakeBox(top, body, title, type, buttons, defaultId);
     if (box != 0) {
-        bool pressing = false;
+        // The script learns of the box once it stands on the screen with its owner disabled,
+        // when the loop first goes idle; an answer it kept for the next box is pressed then.
+        bool noted = false;
         answer = RunModalDialog(box, top, MSGF_MESSAGEBOX, [&] {
-            if (pressing) return;
-            const win16::harness::ScriptAction* action = win16::harness::PeekScriptAction();
-            if (action != nullptr && action->verb == "answer") {
-                int id = ScriptedAnswer(buttons, *action);
-                win16::harness::PopScriptAction();
-                if (HWND button = GetDlgItem(box, id); id != 0 && button != 0) {
-                    ClickThroughInput(button);
-                    pressing = true;
-                }
-                return;
+            if (!noted) {
+                noted = true;
+                win16::harness::NoteMessageBoxOpened(title, body);
             }
             // Nobody is there to answer: once what is queued has been seen to, the default
             // button answers, instead of a wait for input that will not come.
-            MSG pending;
-            if (!win16::harness::ScriptActionReady() && Headless() &&
-                !PeekMessage(&pending, 0, 0, 0, PM_NOREMOVE))
+            const OpenBox* open = FindOpenBox(box);
+            if (open != nullptr && !open->answered && !win16::harness::ScriptPending() &&
+                Headless())
                 EndDialog(box, defaultId);
         });
-        Boxes().boxes.erase(box);
+        // A box the user answered before the loop went idle was still open for a moment.
+        if (!noted) win16::harness::NoteMessageBoxOpened(title, body);
+        std::erase_if(Boxes().boxes, [box](const OpenBox& open) { return open.box == box; });
     }
     // A box that could not be shown, or that went away unanswered, answers its default.
     if (answer <= 0) answer = defaultId;

@@ -64,22 +64,6 @@ std::string StoredPassword(const std::string& plain) {
 class NetProgram : public harness_program::Program {
   public:
     explicit NetProgram(const std::string& ports) { Environment("POSTLET_WINSOCK_PORTS", ports); }
-
-    // Runs a copy of the program from a folder of its own that holds the platform library but no
-    // WINSOCK.DLL, so the program cannot find one.
-    bool WithoutWinsockLibrary() {
-        namespace fs = std::filesystem;
-        const fs::path original = POSTLET_EXE;
-        const fs::path bin = folder() / "bin";
-        std::error_code error;
-        fs::create_directories(bin, error);
-        fs::copy_file(original, bin / "postlet", error);
-        if (error) return false;
-        fs::create_symlink(original.parent_path() / "libwin16.so", bin / "libwin16.so", error);
-        if (error) return false;
-        UseExecutable((bin / "postlet").string());
-        return true;
-    }
 };
 
 // The sender and subject of every entry of a dump's header list, in order.
@@ -574,12 +558,13 @@ TEST(NetworkScripted, Imap4UnreadOnlyFetchesHeadersOfUnseenMessagesOnly) {
     ExpectListed(poll, std::vector<Entry>{{"Sender 1", "Split 1"}, {"Sender 3", "Split 3"}});
 }
 
-// Runs one poll that ends by a time-out: the box is answered as it comes, and the state is dumped
+// Runs one poll that ends by a time-out: the box is answered as it opens, and the state is dumped
 // `after` seconds later. The one box shows `text`, not before `notBefore` milliseconds; the one
 // connection was opened and closed; no mail is present and "Poll now!" is offered again.
 void ExpectTimedOut(NetProgram& program, const std::string& text, long notBefore, int after) {
-    auto run = program.Run(
-        {"answer OK", "wait " + std::to_string(after), program.DumpTo("polled.json"), "close"});
+    auto run =
+        program.Run({"until messagebox " + text, "answer OK", "wait " + std::to_string(after),
+                     program.DumpTo("polled.json"), "close"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     auto boxes = EventsOf(run, "messagebox");
     ASSERT_EQ(boxes.size(), 1u) << JournalText(run);

@@ -40,6 +40,21 @@ class Program {
     }
     // Runs the executable at `path` (a copy of the program) instead of the one built.
     void UseExecutable(const std::string& path) { executable_ = path; }
+    // Runs a copy of the program from a folder of its own that holds the platform library but no
+    // WINSOCK.DLL, so the program cannot find one.
+    bool WithoutWinsockLibrary() {
+        namespace fs = std::filesystem;
+        const fs::path original = POSTLET_EXE;
+        const fs::path bin = folder() / "bin";
+        std::error_code error;
+        fs::create_directories(bin, error);
+        fs::copy_file(original, bin / "postlet", error);
+        if (error) return false;
+        fs::create_symlink(original.parent_path() / "libwin16.so", bin / "libwin16.so", error);
+        if (error) return false;
+        UseExecutable((bin / "postlet").string());
+        return true;
+    }
     const std::filesystem::path& folder() const { return dir_.path(); }
 
     testing_support::RunResult Run(const std::vector<std::string>& script) const {

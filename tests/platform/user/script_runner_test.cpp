@@ -1,6 +1,7 @@
 // The script runner drives the program through the input path: a scripted click reaches the
 // window under it as a real click would, "wait" lets the clock run on, "until" waits for a
-// journal event, and "answer" waits for its message box without holding up the rest.
+// journal event, and an "answer" given while no message box is open is kept for the next one
+// without holding up the rest.
 #include "window_fixture.h"
 
 #include "harness/journal.h"
@@ -46,25 +47,36 @@ TEST_F(WindowTest, AScriptedClickReachesTheWindowAfterTheWait) {
     EXPECT_TRUE(win16::harness::ScriptFinished());
 }
 
-TEST_F(WindowTest, UntilWaitsForTheJournalEventAndAnswerWaitsForItsBox) {
+TEST_F(WindowTest, UntilWaitsForTheJournalEventAndAnAnswerIsKeptForTheNextBox) {
     HWND hwnd = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     SetTimer(hwnd, 5, 3000, nullptr);
+    SetTimer(hwnd, 6, 5000, nullptr);
+    int answer = 0;
+    DWORD answeredAt = 0;
     Override() = [&](HWND h, UINT m, WPARAM w, LPARAM, LRESULT&) {
         if (h == hwnd && m == WM_TIMER && w == 5) SetWindowText(hwnd, "Mail waits");
+        if (h == hwnd && m == WM_TIMER && w == 6) {
+            KillTimer(hwnd, 6);
+            answer = MessageBox(hwnd, "Sure?", "Question", MB_YESNO);
+            answeredAt = win16::harness::ClockNow();
+        }
         return false;
     };
     win16::harness::AddScriptLine("until title Mail waits");
     win16::harness::AddScriptLine("syscommand SC_MINIMIZE");
-    win16::harness::AddScriptLine("answer YES");
-    EXPECT_TRUE(win16::harness::ScriptActionReady());
+    win16::harness::AddScriptLine("answer NO");
+    EXPECT_TRUE(win16::harness::ScriptPending());
     RunUntil([&] { return IsIconic(hwnd) != 0; }, 20000);
     EXPECT_TRUE(IsIconic(hwnd));
     EXPECT_EQ(win16::harness::ClockNow(), 3000u) << "the minimize came right after the title";
-    // The answer stays for a message box; the runner does not take it.
-    EXPECT_FALSE(win16::harness::ScriptActionReady());
-    RunUntil([] { return false; }, 4000);
-    ASSERT_NE(win16::harness::PeekScriptAction(), nullptr);
-    EXPECT_EQ(win16::harness::PeekScriptAction()->verb, "answer");
+    // No box is open: the runner keeps the answer and the script is done.
+    RunUntil([] { return win16::harness::ScriptFinished(); }, 4000);
+    EXPECT_TRUE(win16::harness::ScriptFinished());
+    EXPECT_FALSE(win16::harness::ScriptPending());
+    // The box that opens later takes it, not its default button.
+    RunUntil([&] { return answer != 0; }, 20000);
+    EXPECT_EQ(answer, IDNO);
+    EXPECT_EQ(answeredAt, 5000u);
 }
 
 TEST_F(WindowTest, ScriptedKeysAndCloseGoToTheProgramsWindow) {
