@@ -8,6 +8,7 @@
 #include "app/mainwindow.h"
 #include "app/winmain.h"
 #include "common/errorbox.h"
+#include "common/geometry.h"
 #include "common/pollstate.h"
 #include "common/settings.h"
 #include "mail/headerlist.h"
@@ -96,15 +97,17 @@ void ShowNoMail(BOOL fromPoll) {
                 SetWindowPos(MainWindow, HWND_NOTOPMOST, 0, 0, 0, 0,
                              SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
             else
-                SetWindowPos(MainWindow, HWND_NOTOPMOST, 0, 0, Settings.NoHeaderSize.cx,
-                             Settings.NoHeaderSize.cy, SWP_NOMOVE | SWP_NOACTIVATE);
+                SetWindowPos(MainWindow, HWND_NOTOPMOST, 0, 0,
+                             OuterLength(Settings.NoHeaderSize.cx),
+                             OuterLength(Settings.NoHeaderSize.cy), SWP_NOMOVE | SWP_NOACTIVATE);
         } else if (Settings.WindowAction == ActionRestore) {
             ShowWindow(MainWindow, SW_HIDE);
             PlaceWindow(SW_MINIMIZE);
             if (Settings.HideIcon) HideWindowIcon();
         }
     } else if (InNormalState()) {
-        SetWindowPos(MainWindow, 0, 0, 0, Settings.NoHeaderSize.cx, Settings.NoHeaderSize.cy,
+        SetWindowPos(MainWindow, 0, 0, 0, OuterLength(Settings.NoHeaderSize.cx),
+                     OuterLength(Settings.NoHeaderSize.cy),
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
@@ -143,8 +146,8 @@ void ShowMail(BOOL newMail, BOOL rescanFile) {
     if (newMail && Settings.WindowAction != ActionNone) {
         if (Settings.WindowAction == ActionToTop) {
             if (growToHeaders)
-                SetWindowPos(MainWindow, HWND_TOP, 0, 0, Settings.HeaderSize.cx,
-                             Settings.HeaderSize.cy, SWP_NOMOVE | SWP_NOACTIVATE);
+                SetWindowPos(MainWindow, HWND_TOP, 0, 0, OuterLength(Settings.HeaderSize.cx),
+                             OuterLength(Settings.HeaderSize.cy), SWP_NOMOVE | SWP_NOACTIVATE);
             else
                 SetWindowPos(MainWindow, HWND_TOP, 0, 0, 0, 0,
                              SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
@@ -153,7 +156,8 @@ void ShowMail(BOOL newMail, BOOL rescanFile) {
             PlaceWindow(SW_SHOWNOACTIVATE);
         }
     } else if (growToHeaders) {
-        SetWindowPos(MainWindow, 0, 0, 0, Settings.HeaderSize.cx, Settings.HeaderSize.cy,
+        SetWindowPos(MainWindow, 0, 0, 0, OuterLength(Settings.HeaderSize.cx),
+                     OuterLength(Settings.HeaderSize.cy),
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 

@@ -60,8 +60,7 @@ BOOL NoMailShown() {
 void RecordGeometry(HWND window) {
     RECT r;
     GetWindowRect(window, &r);
-    SIZE16 size = {static_cast<int16_t>(r.right - r.left + 1),
-                   static_cast<int16_t>(r.bottom - r.top + 1)};
+    SIZE16 size = {StoredLength(r.right - r.left), StoredLength(r.bottom - r.top)};
     if (HeaderViewActive()) {
         HeaderRect = r;
         Settings.HeaderSize = size;

@@ -105,26 +105,27 @@ RECT RectAt(POINT16 position, SIZE16 size) {
     return r;
 }
 
-// The stored sizes are outer window sizes; one that is too small to be meant becomes the size
-// that fits the view: the list's text with its scroll bar, or the caption's buttons and text.
+// The stored sizes stand for outer window sizes (one less, see OuterLength); one that is too
+// small to be meant becomes the stored form of the outer size that fits the view: the list's
+// text with its scroll bar, or the caption's buttons and text.
 void SetWindowRectangles() {
     HeaderRect = RectAt(Settings.Position, Settings.HeaderSize);
     NoHeaderRect = RectAt(Settings.Position, Settings.NoHeaderSize);
     int border = GetSystemMetrics(SM_CXBORDER);
     if (Settings.HeaderSize.cx < 20)
         Settings.HeaderSize.cx =
-            static_cast<int16_t>(GetSystemMetrics(SM_CXVSCROLL) + 51 * CharWidth + 2 * border);
+            StoredLength(GetSystemMetrics(SM_CXVSCROLL) + 51 * CharWidth + 2 * border);
     if (Settings.NoHeaderSize.cx < 20) {
         int characters = lstrlen(Settings.WindowCaptionExpanded);
         if (characters < 12) characters = 12;
-        Settings.NoHeaderSize.cx = static_cast<int16_t>(3 * GetSystemMetrics(SM_CXSIZE) +
-                                                        CharWidth * characters + 2 * border);
+        Settings.NoHeaderSize.cx =
+            StoredLength(3 * GetSystemMetrics(SM_CXSIZE) + CharWidth * characters + 2 * border);
     }
     BITMAP picture = {};
     GetObject(CurrentPicture, sizeof picture, &picture);
-    int height = GetSystemMetrics(SM_CYMIN) + picture.bmHeight;
-    if (Settings.HeaderSize.cy < 20) Settings.HeaderSize.cy = static_cast<int16_t>(height);
-    if (Settings.NoHeaderSize.cy < 20) Settings.NoHeaderSize.cy = static_cast<int16_t>(height);
+    int16_t height = StoredLength(GetSystemMetrics(SM_CYMIN) + picture.bmHeight);
+    if (Settings.HeaderSize.cy < 20) Settings.HeaderSize.cy = height;
+    if (Settings.NoHeaderSize.cy < 20) Settings.NoHeaderSize.cy = height;
     HeaderRect = RectAt(Settings.Position, Settings.HeaderSize);
     NoHeaderRect = RectAt(Settings.Position, Settings.NoHeaderSize);
 }
@@ -135,8 +136,8 @@ HWND CreateMainWindow(HINSTANCE instance) {
     int x = Settings.Position.x != 0 ? Settings.Position.x : CW_USEDEFAULT;
     int y = Settings.Position.y != 0 ? Settings.Position.y : CW_USEDEFAULT;
     // No header list can show before the first poll, so the window has the picture's size.
-    return CreateWindow(ClassName, "Postlet", style, x, y, Settings.NoHeaderSize.cx,
-                        Settings.NoHeaderSize.cy, 0, 0, instance, nullptr);
+    return CreateWindow(ClassName, "Postlet", style, x, y, OuterLength(Settings.NoHeaderSize.cx),
+                        OuterLength(Settings.NoHeaderSize.cy), 0, 0, instance, nullptr);
 }
 
 // FALSE when the user gave up waiting for a free timer.

@@ -4,3 +4,11 @@
 
 RECT HeaderRect = {0, 0, 0, 0};
 RECT NoHeaderRect = {0, 0, 0, 0};
+
+int OuterLength(int16_t stored) {
+    return stored - 1;
+}
+
+int16_t StoredLength(int outer) {
+    return static_cast<int16_t>(outer + 1);
+}

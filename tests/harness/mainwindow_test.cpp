@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 using harness_program::Program;
@@ -59,6 +60,67 @@ TEST(MainWindow, FreshConfigurationSizesTheWindowForItsCaption) {
                                         c.characters * AverageCharWidth() +
                                         2 * GetSystemMetrics(SM_CXBORDER));
         EXPECT_EQ(r.bottom - r.top, GetSystemMetrics(SM_CYMIN) + 96);
+    }
+}
+
+// The geometry keys of the configuration file, as the text stands there.
+std::map<std::string, std::string> GeometryKeys(const std::filesystem::path& file) {
+    std::map<std::string, std::string> keys;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        auto equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        std::string key = line.substr(0, equals);
+        if (key == "Position" || key == "IconPosition" || key == "HeaderSize" ||
+            key == "NoHeaderSize")
+            keys[key] = line.substr(equals + 1);
+    }
+    return keys;
+}
+
+// The sizes are stored as a window rectangle's right - left + 1 and bottom - top + 1; a start
+// that sizes the window by them and an exit that stores them again change nothing, in either
+// view, and a fresh configuration keeps the sizes its first run chose.
+TEST(MainWindow, TenStartsAndExitsLeaveTheGeometryKeysAsTheyWere) {
+    struct Case {
+        const char* view;
+        int messages;
+        std::vector<std::string> keys; // empty geometry: a fresh configuration
+    };
+    // The icon's position is read back only with LastIconPosition.
+    const std::vector<std::string> geometry = {"Position=100,120", "LastIconPosition=TRUE",
+                                               "IconPosition=40,600", "HeaderSize=600,250",
+                                               "NoHeaderSize=300,200"};
+    auto with = [&](std::vector<std::string> keys) {
+        keys.insert(keys.end(), geometry.begin(), geometry.end());
+        return keys;
+    };
+    const Case cases[] = {
+        {"picture", 0, with({"MailFile=C:\\INBOX"})},
+        {"picture with mail", 2, with({"MailFile=C:\\INBOX", "WindowAction=0"})},
+        {"header list", 2, with({"MailFile=C:\\INBOX", "ShowHeaders=TRUE"})},
+        {"header list brought to the top", 2,
+         with({"MailFile=C:\\INBOX", "ShowHeaders=TRUE", "WindowAction=0"})},
+        {"fresh configuration", 0, {"MailFile=C:\\INBOX"}},
+        {"fresh configuration, header list", 2, {"MailFile=C:\\INBOX", "ShowHeaders=TRUE"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        Program program;
+        program.File("INBOX", harness_program::Mailbox(c.messages));
+        program.Config(c.keys);
+        const auto file = program.folder() / "POSTLET.INI";
+        auto expected = GeometryKeys(file);
+        for (int start = 1; start <= 10; ++start) {
+            SCOPED_TRACE("start " + std::to_string(start));
+            auto run = program.Run({"wait 1", "close"});
+            ASSERT_EQ(run.exitCode, 0) << run.output;
+            auto keys = GeometryKeys(file);
+            ASSERT_EQ(keys.size(), 4u);
+            if (expected.empty()) expected = keys;
+            EXPECT_EQ(keys, expected);
+        }
     }
 }
 
