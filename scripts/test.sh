@@ -61,7 +61,19 @@ for target in build-fuzz/bin/*_fuzz; do
   mkdir -p "$corpus"
   seeds=("fuzz/seeds/$name")
   [ -d "${seeds[0]}" ] || seeds=()
+  # libFuzzer takes one dictionary: a target's pieces are joined into it.
+  dicts=()
+  case "$name" in
+    decode_fuzz | header_fields_fuzz) dicts=(fuzz/encoded_words.dict fuzz/charsets.dict) ;;
+    mailfile_fuzz) dicts=(fuzz/mailfile.dict) ;;
+  esac
+  options=()
+  if [ ${#dicts[@]} -gt 0 ]; then
+    cat "${dicts[@]}" >"build-fuzz/$name.dict"
+    options=(-dict="build-fuzz/$name.dict")
+  fi
   echo "== fuzz $name for ${FUZZ_SECONDS}s"
-  "$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 "$corpus" "${seeds[@]}" 2>&1 | tail -n 12
+  "$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 "${options[@]}" "$corpus" \
+    "${seeds[@]}" 2>&1 | tail -n 12
 done
 echo "== all tests passed"

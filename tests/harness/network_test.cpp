@@ -4,6 +4,7 @@
 // at the mailbox afterwards, which the program must leave as it found it.
 #include <gtest/gtest.h>
 
+#include "harness/charset_mail.h"
 #include "harness/program.h"
 #include "peers/dovecot.h"
 #include "peers/scripted_peer.h"
@@ -22,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+using harness_program::Entries;
 using testing_support::EventsOf;
 using testing_support::JsonField;
 
@@ -65,20 +67,6 @@ class NetProgram : public harness_program::Program {
   public:
     explicit NetProgram(const std::string& ports) { Environment("POSTLET_WINSOCK_PORTS", ports); }
 };
-
-// The sender and subject of every entry of a dump's header list, in order.
-std::vector<std::pair<std::string, std::string>> Entries(const std::string& dump) {
-    std::vector<std::pair<std::string, std::string>> entries;
-    size_t at = dump.find("\"entries\":[");
-    while (at != std::string::npos) {
-        at = dump.find("\"from\":", at);
-        if (at == std::string::npos) break;
-        std::string rest = dump.substr(at);
-        entries.emplace_back(JsonField(rest, "from"), JsonField(rest, "subject"));
-        at += 7;
-    }
-    return entries;
-}
 
 int Occurrences(const std::string& text, const std::string& what) {
     int count = 0;
@@ -198,8 +186,10 @@ class Network : public ::testing::Test {
     // One run of the program that polls once, dumps its state after the poll and closes;
     // `answers` message boxes are answered as they come, before the wait.
     Poll PollOnce(const Source& source, const std::string& password,
-                  std::vector<std::string> more = {}, int answers = 0) {
+                  std::vector<std::string> more = {}, int answers = 0,
+                  const std::string& codePage = "1252") {
         NetProgram program(server_.WinsockPorts());
+        program.Environment("POSTLET_CODEPAGE", codePage);
         program.Config(Keys(source, password, std::move(more)));
         Poll polled;
         std::vector<std::string> script(static_cast<size_t>(answers), "answer OK");
@@ -292,6 +282,18 @@ TEST_F(Network, Imap4UnreadOnlyDropsSeenAndReadMessages) {
 
 // With more than the 100 messages the list holds, both clients count them all and fetch the
 // headers of the last 100 only.
+// Today's mail on a real server: every character set comes into the code page the system runs
+// with, through both clients and the header block parser.
+TEST_F(Network, HeadersInTheirCharacterSetsListInTheCodePage) {
+    for (const auto& message : charset_mail::Messages()) ASSERT_TRUE(server_.AddMessage(message));
+    for (const Source& source : {Pop3, Imap4}) {
+        for (const auto& list : charset_mail::Expected()) {
+            SCOPED_TRACE(std::string(source.name) + " " + list.codePage);
+            ExpectListed(PollOnce(source, server_.password(), {}, 0, list.codePage), list.entries);
+        }
+    }
+}
+
 TEST_F(Network, HundredAndFiftyMessagesListTheLastHundred) {
     ASSERT_TRUE(server_.AddSampleMails(150));
     for (const auto& source : {Pop3, Imap4}) {

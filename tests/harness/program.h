@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace harness_program {
@@ -100,6 +101,21 @@ inline std::string Mailbox(int count) {
         text += "Subject: Message " + std::to_string(i) + "\n\nThe body of the message.\n\n";
     }
     return text;
+}
+
+// The sender and subject of every entry of a dump's header list, in order.
+inline std::vector<std::pair<std::string, std::string>> Entries(const std::string& dump) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    size_t at = dump.find("\"entries\":[");
+    while (at != std::string::npos) {
+        at = dump.find("\"from\":", at);
+        if (at == std::string::npos) break;
+        std::string rest = dump.substr(at);
+        entries.emplace_back(testing_support::JsonField(rest, "from"),
+                             testing_support::JsonField(rest, "subject"));
+        at += 7;
+    }
+    return entries;
 }
 
 inline long Time(const std::string& line) {

@@ -1,9 +1,11 @@
 // Text with FreeType faces: the system font's metrics, fonts by face name and size, drawing that
-// stays inside the text's extent, the background mode, and ANSI characters above 0x7F.
+// stays inside the text's extent, the background mode, and ANSI characters above 0x7F in the code
+// page in force.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include "kernel/codepage.h"
 #include "platform/gdi/canvas.h"
 
 #include <string>
@@ -124,6 +126,51 @@ TEST(GdiText, AnsiCharactersAboveAsciiHaveTheirOwnGlyphs) {
     EXPECT_NE(euro, picture(" "));
     EXPECT_NE(eacute, undefined);
     EXPECT_NE(eacute, picture("e"));
+}
+
+// The pixels of one character drawn with the system font.
+std::string Picture(const char* text) {
+    Canvas canvas(20, 20);
+    TextOut(canvas.dc, 2, 2, text, 1);
+    std::string rows;
+    for (int y = 0; y < 20; ++y) rows += canvas.Row(y) + "\n";
+    return rows;
+}
+
+// Under another code page a byte shows that code page's character: Cyrillic and Greek capitals
+// that share their shape with a Latin letter draw exactly as that letter, where 1252 draws an
+// accented letter for the same byte; and the font says which character set it shows.
+TEST(GdiText, GlyphsFollowTheCodePage) {
+    struct Case {
+        int codePage;
+        const char* byte;
+        const char* latinTwin;
+        BYTE charSet;
+    };
+    const Case cases[] = {
+        {1251, "\xC0", "A", 204}, // А
+        {1251, "\xD0", "P", 204}, // Р
+        {1251, "\xEE", "o", 204}, // о
+        {1253, "\xC1", "A", 161}, // Α
+        {1253, "\xD4", "T", 161}, // Τ
+    };
+    for (const Case& c : cases) {
+        std::string in1252 = Picture(c.byte);
+        ASSERT_TRUE(win16::kernel::SetAnsiCodePage(c.codePage));
+        EXPECT_EQ(Picture(c.byte), Picture(c.latinTwin)) << c.codePage << " " << c.latinTwin;
+        EXPECT_NE(Picture(c.byte), in1252) << c.codePage << " " << c.latinTwin;
+        HDC ic = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
+        TEXTMETRIC tm{};
+        GetTextMetrics(ic, &tm);
+        EXPECT_EQ(tm.tmCharSet, c.charSet);
+        DeleteDC(ic);
+        ASSERT_TRUE(win16::kernel::SetAnsiCodePage(1252));
+    }
+    HDC ic = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
+    TEXTMETRIC tm{};
+    GetTextMetrics(ic, &tm);
+    EXPECT_EQ(tm.tmCharSet, ANSI_CHARSET);
+    DeleteDC(ic);
 }
 
 TEST(GdiText, SixteenColourTextUsesOnlyTheTextAndBackgroundColours) {
