@@ -1,7 +1,7 @@
 // The IMAP4 client. The tagged answer of the last command is looked for at a line start in the
 // current read and in a window of the last 80 bytes received on the connection, so that a status
 // line split between reads is still found; everything else is judged on the bytes of the current
-// read alone.
+// read alone. The login, the password and the mailbox name go out as quoted strings.
 #include "net/imap4.h"
 
 #include "common/buffers.h"
@@ -142,6 +142,28 @@ BOOL ExistsCount(int16_t* count) {
     return TRUE;
 }
 
+LPCSTR MailboxName() {
+    return Settings.IMAPMailBoxExpanded[0] != 0 ? Settings.IMAPMailBoxExpanded : "INBOX";
+}
+
+// `text` as an IMAP quoted string into `out`: in double quotes, with a backslash before each
+// double quote and backslash inside, so that a blank, a quote or a parenthesis stays part of the
+// argument. FALSE when it does not fit in `size` bytes.
+BOOL QuoteString(LPCSTR text, LPSTR out, int size) {
+    int at = 0;
+    if (size < 3) return FALSE;
+    out[at++] = '"';
+    for (; *text != 0; ++text) {
+        BOOL escaped = *text == '"' || *text == '\\';
+        if (at + (escaped ? 2 : 1) + 2 > size) return FALSE;
+        if (escaped) out[at++] = '\\';
+        out[at++] = *text;
+    }
+    out[at++] = '"';
+    out[at] = 0;
+    return TRUE;
+}
+
 void Greeting() {
     if (NetPoll.received < 2 || SocketBuffer[0] != '*' || SocketBuffer[1] != ' ') {
         ImapFail("Bad banner from IMAP server");
@@ -152,8 +174,19 @@ void Greeting() {
     ImapClient.messageCount = 0;
     ImapClient.entryIndex = 0;
     ImapClient.seenCount = 0;
-    if (!FormatCommand("A%04d LOGIN %s %s\r\n", ImapClient.tag + 1, Settings.LoginExpanded,
-                       Settings.Password)) {
+    // A quoted string cannot hold a line break, and one sent bare would end the command early and
+    // hand the rest to the server as commands of their own (a "STORE" among them): none of the
+    // three is sent, and the poll ends as a refused login does.
+    if (!FitsOneCommandLine(Settings.LoginExpanded) || !FitsOneCommandLine(Settings.Password) ||
+        !FitsOneCommandLine(MailboxName())) {
+        ImapFail("Invalid character in login, password or mailbox");
+        return;
+    }
+    char login[COMMAND_BUFFER_SIZE];
+    char password[COMMAND_BUFFER_SIZE];
+    if (!QuoteString(Settings.LoginExpanded, login, sizeof login) ||
+        !QuoteString(Settings.Password, password, sizeof password) ||
+        !FormatCommand("A%04d LOGIN %s %s\r\n", ImapClient.tag + 1, login, password)) {
         FailCommandTooLong("Login and password too long for the server command");
         return;
     }
@@ -256,9 +289,9 @@ void ImapStep() {
         } else {
             ImapClient.state = ImapExamineSent;
             ++ImapClient.tag;
-            LPCSTR mailbox =
-                Settings.IMAPMailBoxExpanded[0] != 0 ? Settings.IMAPMailBoxExpanded : "INBOX";
-            if (!FormatCommand("A%04d EXAMINE %s\r\n", ImapClient.tag, mailbox)) {
+            char mailbox[COMMAND_BUFFER_SIZE];
+            if (!QuoteString(MailboxName(), mailbox, sizeof mailbox) ||
+                !FormatCommand("A%04d EXAMINE %s\r\n", ImapClient.tag, mailbox)) {
                 FailCommandTooLong("Mailbox name too long for the server command");
                 return;
             }

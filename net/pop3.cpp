@@ -147,6 +147,13 @@ void Pop3Step() {
         Pop3Client.newMail = 0;
         Pop3Client.messageCount = 0;
         Pop3Client.skipped = 0;
+        // A line break in the login or the password would end its command early and hand the
+        // rest to the server as commands of their own (a "DELE" among them): neither is sent,
+        // and the poll ends as a refused login does.
+        if (!FitsOneCommandLine(Settings.LoginExpanded) || !FitsOneCommandLine(Settings.Password)) {
+            Pop3Fail("Invalid character in login, password or mailbox");
+            return;
+        }
         if (!FormatCommand("USER %s\r\n", Settings.LoginExpanded)) {
             FailCommandTooLong("Login too long for the server command");
             return;

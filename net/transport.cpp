@@ -338,6 +338,12 @@ void FailCommandTooLong(LPCSTR text) {
     FailPoll(text);
 }
 
+BOOL FitsOneCommandLine(LPCSTR text) {
+    for (; *text != 0; ++text)
+        if (*text == '\r' || *text == '\n') return FALSE;
+    return TRUE;
+}
+
 void AppendHeaderBlock() {
     AppendHeaderBytes(SocketBuffer, NetPoll.received);
 }

@@ -84,6 +84,9 @@ BOOL FormatCommand(LPCSTR format, ...);
 // Ends the poll without a result because a command does not fit: the closing command is sent,
 // the connection closed and `text` shown as a network error.
 void FailCommandTooLong(LPCSTR text);
+// TRUE when `text` (a login, a password, a mailbox name) can go into a command line: a CR or LF
+// in it would end the command there and send the rest as commands of their own.
+BOOL FitsOneCommandLine(LPCSTR text);
 // The bytes of the most recent read, appended to the header block.
 void AppendHeaderBlock();
 void FinishNetPoll(int count, BOOL newMail);

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -408,6 +409,57 @@ TEST_F(Network, MailHostByNameIsLookedUp) {
     }
 }
 
+// A password with a blank, quotes, a backslash and parentheses logs in over both protocols, and
+// a mailbox whose name holds a blank is opened over IMAP4; the mailboxes stay as they were.
+class NetworkPrintablePassword : public Network {
+  protected:
+    void SetUp() override {
+        server_.SetPassword(R"-(Pl ("se\cret") 7)-");
+        Network::SetUp();
+    }
+};
+
+TEST_F(NetworkPrintablePassword, LogsInOverBothProtocolsAndOpensAMailboxWithABlank) {
+    ASSERT_TRUE(server_.AddSampleMails(2));
+    ASSERT_TRUE(server_.AddMessage(StatusMessage("Boxed", "O"), "My Box"));
+    auto inboxFlags = LastingFlags(server_.Flags());
+    auto boxFlags = LastingFlags(server_.Flags("My Box"));
+    for (const auto& source : {Pop3, Imap4}) {
+        SCOPED_TRACE(source.name);
+        ExpectListed(PollOnce(source, server_.password()), {FiveSamples[0], FiveSamples[1]});
+    }
+    ExpectListed(PollOnce(Imap4, server_.password(), {"IMAPMailBox=My Box"}),
+                 {{"Boxed", "Status O"}});
+    EXPECT_EQ(server_.MessageCount(), 2);
+    EXPECT_EQ(server_.MessageCount("My Box"), 1);
+    EXPECT_EQ(LastingFlags(server_.Flags()), inboxFlags);
+    EXPECT_EQ(LastingFlags(server_.Flags("My Box")), boxFlags);
+}
+
+// The right password followed by a line break and a command that would delete or flag mail: the
+// poll ends as a refused login does, and every message stays as it was.
+TEST_F(Network, PasswordWithALineBreakChangesNothingInTheMailbox) {
+    ASSERT_TRUE(server_.AddSampleMails(2));
+    auto flags = LastingFlags(server_.Flags());
+    const std::pair<Source, std::string> cases[] = {
+        {Pop3, server_.password() + "\r\nDELE 1"},
+        {Imap4, server_.password() + "\r\nA0003 STORE 1 +FLAGS (\\Deleted)"},
+    };
+    for (const auto& [source, password] : cases) {
+        SCOPED_TRACE(source.name);
+        auto polled = PollOnce(source, password, {}, 1);
+        ASSERT_EQ(polled.run.exitCode, 0) << polled.run.output;
+        EXPECT_EQ(MessageTexts(polled.run),
+                  std::vector<std::string>{"Invalid character in login, password or mailbox"})
+            << JournalText(polled.run);
+        ExpectNoMail(polled);
+    }
+    EXPECT_EQ(server_.MessageCount(), 2);
+    EXPECT_EQ(LastingFlags(server_.Flags()), flags);
+    // The fixture itself logs in over IMAP4 only.
+    EXPECT_EQ(server_.Log().find("pop3-login: Info: Login:"), std::string::npos) << server_.Log();
+}
+
 // Each source has a server of its own: Dovecot makes every further failed login from the same
 // address wait longer, and the second source's answer would come after the script had closed.
 struct WrongPasswordCase {
@@ -466,15 +518,22 @@ std::string ScriptedHeader(int i) {
            "@example.org>\r\nSubject: Split " + std::to_string(i) + "\r\n";
 }
 
-// One poll of the program against the scripted peer.
-Poll PollScripted(peers::ScriptedPeer& peer, std::vector<std::string> keys) {
+// One poll of the program against the scripted peer, with `environment` set for the program and
+// `answers` message boxes answered as they come.
+Poll PollScripted(peers::ScriptedPeer& peer, std::vector<std::string> keys,
+                  const std::map<std::string, std::string>& environment = {}, int answers = 0) {
     Poll poll;
     auto port = peer.Start();
     EXPECT_NE(port, 0);
     if (port == 0) return poll;
     NetProgram program(ScriptedPorts(port));
+    for (const auto& [name, value] : environment) program.Environment(name, value);
     program.Config(keys);
-    poll.run = program.Run({"wait 30", program.DumpTo("polled.json"), "close"});
+    std::vector<std::string> script(static_cast<size_t>(answers), "answer OK");
+    for (std::string action :
+         {std::string("wait 30"), program.DumpTo("polled.json"), std::string("close")})
+        script.push_back(action);
+    poll.run = program.Run(script);
     EXPECT_TRUE(peer.WaitDone(std::chrono::milliseconds(5000))) << peer.Received();
     peer.Stop();
     EXPECT_EQ(peer.Failures(), std::vector<std::string>{}) << peer.Received();
@@ -502,9 +561,9 @@ TEST(NetworkScripted, HeaderAnswersSplitAtEveryByteStillGiveTheList) {
             peer.ExpectLine("QUIT").Send("+OK bye\r\n").Close();
         } else {
             peer.Send("* OK ready\r\n")
-                .ExpectLine("A0002 LOGIN postlet Pl-secret-7")
+                .ExpectLine(R"-(A0002 LOGIN "postlet" "Pl-secret-7")-")
                 .Send("A0002 OK Logged in\r\n")
-                .ExpectLine("A0003 EXAMINE INBOX")
+                .ExpectLine(R"-(A0003 EXAMINE "INBOX")-")
                 .Send("* 2 EXISTS\r\n* 0 RECENT\r\nA0003 OK [READ-ONLY] Done\r\n");
             for (int i = 1; i <= 2; ++i) {
                 std::string header = ScriptedHeader(i) + "\r\n";
@@ -537,9 +596,9 @@ TEST(NetworkScripted, Imap4UnreadOnlyFetchesHeadersOfUnseenMessagesOnly) {
     };
     peers::ScriptedPeer peer;
     peer.Send("* OK ready\r\n")
-        .ExpectLine("A0002 LOGIN postlet Pl-secret-7")
+        .ExpectLine(R"-(A0002 LOGIN "postlet" "Pl-secret-7")-")
         .Send("A0002 OK Logged in\r\n")
-        .ExpectLine("A0003 EXAMINE INBOX")
+        .ExpectLine(R"-(A0003 EXAMINE "INBOX")-")
         .Send("* 3 EXISTS\r\nA0003 OK [READ-ONLY] Done\r\n")
         .ExpectLine("A0004 FETCH 1 FLAGS")
         .Send("* 1 FETCH (FLAGS ())\r\nA0004 OK Fetch completed\r\n")
@@ -634,9 +693,9 @@ TEST(NetworkScripted, ConnectNeverAnsweredEndsByTheTimeOut) {
 TEST(NetworkScripted, Imap4ExistsAnswerWithoutACountIsAnEmptyMailbox) {
     peers::ScriptedPeer peer;
     peer.Send("* OK ready\r\n")
-        .ExpectLine("A0002 LOGIN postlet Pl-secret-7")
+        .ExpectLine(R"-(A0002 LOGIN "postlet" "Pl-secret-7")-")
         .Send("A0002 OK Logged in\r\n")
-        .ExpectLine("A0003 EXAMINE INBOX")
+        .ExpectLine(R"-(A0003 EXAMINE "INBOX")-")
         .Send("* FLAGS (\\Seen)\r\n* many EXISTS\r\nA0003 OK [READ-ONLY] Done\r\n")
         .ExpectLine("Z9999 LOGOUT")
         .Send("* BYE\r\nZ9999 OK Logout completed\r\n")
@@ -818,6 +877,48 @@ TEST(NetworkScripted, Pop3ResetInsideATopAnswerEndsThePoll) {
         else
             EXPECT_EQ(texts, std::vector<std::string>{}) << JournalText(poll.run);
         ExpectNoMail(poll);
+    }
+}
+
+// A stored password or a login from an environment variable that holds a line break would hand
+// the rest of it to the server as commands of their own, deleting or flagging mail: the client
+// sends nothing of either after the greeting but its closing command, and says why.
+TEST(NetworkScripted, LineBreakInTheLoginOrPasswordReachesTheServerAsNothing) {
+    struct Case {
+        const char* name;
+        Source source;
+        const char* login;    // the login's value in the environment; null: "postlet" stored
+        const char* password; // plain text, stored in the program's form
+        const char* greeting;
+        const char* closing;
+    };
+    const Case cases[] = {
+        {"POP3 password", Pop3, nullptr, "Pl-secret-7\r\nDELE 1", "+OK ready\r\n", "QUIT"},
+        {"POP3 login", Pop3, "postlet\r\nDELE 1", "Pl-secret-7", "+OK ready\r\n", "QUIT"},
+        {"IMAP4 password", Imap4, nullptr, "Pl-secret-7\r\nA0003 STORE 1 +FLAGS (\\Deleted)",
+         "* OK ready\r\n", "Z9999 LOGOUT"},
+        {"IMAP4 login", Imap4, "postlet\nA0003 STORE 1 +FLAGS (\\Deleted)", "Pl-secret-7",
+         "* OK ready\r\n", "Z9999 LOGOUT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        peers::ScriptedPeer peer;
+        peer.Send(c.greeting).ExpectLine(c.closing).Send("+OK\r\n* BYE\r\nZ9999 OK\r\n").Close();
+        auto keys = ScriptedKeys(c.source);
+        keys[3] = "Password=" + StoredPassword(c.password);
+        std::map<std::string, std::string> environment;
+        if (c.login != nullptr) {
+            keys[2] = "Login=$MAIL_LOGIN$";
+            environment["MAIL_LOGIN"] = c.login;
+        }
+        auto poll = PollScripted(peer, keys, environment, 1);
+        ASSERT_EQ(poll.run.exitCode, 0) << poll.run.output;
+        EXPECT_EQ(peer.Received(), std::string(c.closing) + "\r\n");
+        EXPECT_EQ(MessageTexts(poll.run),
+                  std::vector<std::string>{"Invalid character in login, password or mailbox"})
+            << JournalText(poll.run);
+        ExpectNoMail(poll);
+        EXPECT_EQ(JsonField(poll.dump, "PollNowEnabled"), "true");
     }
 }
 

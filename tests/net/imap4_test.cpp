@@ -31,10 +31,10 @@ TEST_F(ImapDialogue, TagsRunFromA0002AndTheStatusIsFoundAcrossReads) {
     }
     Feed("* BYE\r\nZ9999 OK\r\n");
     const std::vector<std::string> expected = {
-        "A0002 LOGIN ann secret word", "A0003 EXAMINE INBOX",
-        "A0004 FETCH 1 RFC822.HEADER", "A0005 FETCH 2 RFC822.HEADER",
-        "A0006 FETCH 3 RFC822.HEADER", "A0007 FETCH 4 RFC822.HEADER",
-        "A0008 FETCH 5 RFC822.HEADER", "Z9999 LOGOUT"};
+        "A0002 LOGIN \"ann\" \"secret word\"", "A0003 EXAMINE \"INBOX\"",
+        "A0004 FETCH 1 RFC822.HEADER",         "A0005 FETCH 2 RFC822.HEADER",
+        "A0006 FETCH 3 RFC822.HEADER",         "A0007 FETCH 4 RFC822.HEADER",
+        "A0008 FETCH 5 RFC822.HEADER",         "Z9999 LOGOUT"};
     EXPECT_EQ(Commands(), expected);
     EXPECT_EQ(NetBusy, 0);
     EXPECT_EQ(HeaderList.total, 5);
@@ -51,10 +51,14 @@ TEST_F(ImapDialogue, UnreadFilterFetchesFlagsFirst) {
     Feed("* 3 FETCH (FLAGS (\\Answered))\r\nA0007 OK\r\n");
     Feed(Fetch(3, 8));
     Feed("Z9999 OK\r\n");
-    const std::vector<std::string> expected = {
-        "A0002 LOGIN ann secret word", "A0003 EXAMINE INBOX", "A0004 FETCH 1 FLAGS",
-        "A0005 FETCH 1 RFC822.HEADER", "A0006 FETCH 2 FLAGS", "A0007 FETCH 3 FLAGS",
-        "A0008 FETCH 3 RFC822.HEADER", "Z9999 LOGOUT"};
+    const std::vector<std::string> expected = {"A0002 LOGIN \"ann\" \"secret word\"",
+                                               "A0003 EXAMINE \"INBOX\"",
+                                               "A0004 FETCH 1 FLAGS",
+                                               "A0005 FETCH 1 RFC822.HEADER",
+                                               "A0006 FETCH 2 FLAGS",
+                                               "A0007 FETCH 3 FLAGS",
+                                               "A0008 FETCH 3 RFC822.HEADER",
+                                               "Z9999 LOGOUT"};
     EXPECT_EQ(Commands(), expected);
     EXPECT_EQ(HeaderList.total, 2);
 }
@@ -116,15 +120,95 @@ TEST_F(ImapDialogue, ExistsCountsBeyondSixteenBitsOrWithoutDigits) {
     }
 }
 
-TEST_F(ImapDialogue, LoginTooLongIsNeverCut) {
-    lstrcpy(Settings.LoginExpanded, std::string(140, 'l').c_str());
+// The login, the password and the mailbox go out as quoted strings, so that what they hold
+// stays one argument; a quote or a backslash in them is escaped.
+TEST_F(ImapDialogue, LoginAndMailboxAreQuotedStrings) {
+    struct Case {
+        const char* login;
+        const char* password;
+        const char* mailbox;
+        const char* loginLine;
+        const char* examineLine;
+    };
+    const Case cases[] = {
+        {"ann", "a b", "", R"-(A0002 LOGIN "ann" "a b")-", R"-(A0003 EXAMINE "INBOX")-"},
+        {"ann", R"-(q"uo\te (x))-", "My Box", R"-(A0002 LOGIN "ann" "q\"uo\\te (x)")-",
+         R"-(A0003 EXAMINE "My Box")-"},
+        {R"-(dom\ann)-", "", R"-(Lists/"x")-", R"-(A0002 LOGIN "dom\\ann" "")-",
+         R"-(A0003 EXAMINE "Lists/\"x\"")-"},
+        {"ann", "{5}", "a*%", R"-(A0002 LOGIN "ann" "{5}")-", R"-(A0003 EXAMINE "a*%")-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.loginLine);
+        lstrcpy(Settings.LoginExpanded, c.login);
+        lstrcpy(Settings.Password, c.password);
+        lstrcpy(Settings.IMAPMailBoxExpanded, c.mailbox);
+        Connect(SourceImap4);
+        Feed("* OK\r\n");
+        Feed("A0002 OK\r\n");
+        EXPECT_EQ(Commands(), (std::vector<std::string>{c.loginLine, c.examineLine}));
+        AbortNetPoll();
+    }
+}
+
+// Escapes count against the command line: a mailbox name that fits bare but not quoted is
+// refused as too long, never sent cut.
+TEST_F(ImapDialogue, QuotedMailboxTooLongIsRefused) {
+    lstrcpy(Settings.IMAPMailBoxExpanded, std::string(127, '\\').c_str());
     testing_support::JournalRecorder journal;
     Connect(SourceImap4);
     Feed("* OK\r\n");
-    EXPECT_EQ(Commands(), std::vector<std::string>{"Z9999 LOGOUT"});
+    Feed("A0002 OK\r\n");
+    EXPECT_EQ(Commands().back(), "Z9999 LOGOUT");
     EXPECT_EQ(journal.MessageTexts(),
-              std::vector<std::string>{"Login and password too long for the server command"});
-    for (const auto& line : journal.lines()) EXPECT_EQ(line.find("secret word"), std::string::npos);
+              std::vector<std::string>{"Mailbox name too long for the server command"});
+}
+
+// A line break in the login, the password or the mailbox would let the rest of it reach the
+// server as a command of its own: nothing but the logout is sent, whatever the network-errors
+// setting, and the poll ends with no messages when the server answers.
+TEST_F(ImapDialogue, LineBreakInALoginFieldSendsNothingButTheLogout) {
+    struct Case {
+        const char* login;
+        const char* password;
+        const char* mailbox;
+    };
+    const Case cases[] = {
+        {"ann\r\nA0003 STORE 1 +FLAGS (\\Deleted)", "secret", ""},
+        {"ann", "ab\r\nA0003 STORE 1 +FLAGS (\\Deleted)", ""},
+        {"ann", "ab\ncd", ""},
+        {"ann", "ab\rcd", ""},
+        {"ann", "secret", "INBOX\r\nA0004 EXPUNGE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.login) + "|" + c.password + "|" + c.mailbox);
+        lstrcpy(Settings.LoginExpanded, c.login);
+        lstrcpy(Settings.Password, c.password);
+        lstrcpy(Settings.IMAPMailBoxExpanded, c.mailbox);
+        ExpectOnlyTheClosingCommand(SourceImap4, "* OK ready\r\n", "Z9999 LOGOUT",
+                                    "* BYE\r\nZ9999 OK\r\n");
+    }
+}
+
+// A login and password too long for the command line, bare or once quoted, are never sent cut.
+TEST_F(ImapDialogue, LoginTooLongIsNeverCut) {
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string(140, 'l'), "secret word"},
+        {std::string(70, '"'), ""},
+    };
+    for (const auto& [login, password] : cases) {
+        SCOPED_TRACE(login);
+        lstrcpy(Settings.LoginExpanded, login.c_str());
+        lstrcpy(Settings.Password, password.c_str());
+        testing_support::JournalRecorder journal;
+        Connect(SourceImap4);
+        Feed("* OK\r\n");
+        EXPECT_EQ(Commands(), std::vector<std::string>{"Z9999 LOGOUT"});
+        EXPECT_EQ(journal.MessageTexts(),
+                  std::vector<std::string>{"Login and password too long for the server command"});
+        for (const auto& line : journal.lines())
+            EXPECT_EQ(line.find("secret word"), std::string::npos);
+    }
 }
 
 } // namespace

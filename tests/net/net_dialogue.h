@@ -50,6 +50,23 @@ class NetDialogue : public ProgramWindow {
         OnSocketEvent(FD_READ, 0);
     }
     static std::vector<std::string> Commands() { return FakeWinSock::Get().Commands(); }
+    // A poll of `source` whose login data the client refuses once greeted with `greeting`: only
+    // `closing` is sent, the refusal is shown whatever the network-errors setting, and the poll
+    // ends with no messages once the server gives `answer`.
+    void ExpectOnlyTheClosingCommand(BYTE source, const std::string& greeting,
+                                     const std::string& closing, const std::string& answer) {
+        Settings.NetErrors = 0;
+        testing_support::JournalRecorder journal;
+        Connect(source);
+        Feed(greeting);
+        EXPECT_EQ(FakeWinSock::Get().sent, closing + "\r\n");
+        EXPECT_EQ(journal.MessageTexts(),
+                  std::vector<std::string>{"Invalid character in login, password or mailbox"});
+        EXPECT_EQ(NetBusy, 1) << "the poll ends when the server answers the closing command";
+        Feed(answer);
+        EXPECT_EQ(NetBusy, 0);
+        EXPECT_EQ(HeaderList.total, 0);
+    }
     static std::vector<std::string> Subjects() {
         std::vector<std::string> subjects;
         for (int i = 0; i < HeaderList.count; ++i) subjects.push_back(HeaderList.shown[i].subject);

@@ -172,6 +172,32 @@ TEST_F(Pop3Dialogue, EmptyMailboxAndClosingDuringThePoll) {
     EXPECT_EQ(NetBusy, 0);
 }
 
+// A line break in the login or the password would let the rest of it reach the server as a
+// command of its own: nothing but "QUIT" is sent, whatever the network-errors setting, and the
+// poll ends with no messages when the server answers.
+TEST_F(Pop3Dialogue, LineBreakInTheLoginOrPasswordSendsNothingButQuit) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ann\r\nDELE 1", "secret"},
+        {"ann", "ab\r\nDELE 1"},
+        {"ann", "ab\nDELE 1"},
+        {"ann\rDELE 1", "secret"},
+    };
+    for (const auto& [login, password] : cases) {
+        SCOPED_TRACE(std::string(login) + "|" + password);
+        lstrcpy(Settings.LoginExpanded, login);
+        lstrcpy(Settings.Password, password);
+        ExpectOnlyTheClosingCommand(SourcePop3, "+OK ready\r\n", "QUIT", "+OK\r\n");
+    }
+}
+
+// Blanks and quotes are the password's own: POP3 takes the rest of the line as it stands.
+TEST_F(Pop3Dialogue, PasswordWithBlanksAndQuotesIsSentAsItStands) {
+    lstrcpy(Settings.Password, R"-(a b"c\d (e))-");
+    LogIn(0);
+    EXPECT_EQ(Commands(),
+              (std::vector<std::string>{"USER ann", R"-(PASS a b"c\d (e))-", "STAT", "QUIT"}));
+}
+
 TEST_F(Pop3Dialogue, LoginTooLongEndsThePollWithoutCuttingIt) {
     std::string login(200, 'l');
     lstrcpy(Settings.LoginExpanded, login.c_str());

@@ -202,6 +202,15 @@ ImapReply ImapCommand(LineClient& client, std::string_view tag, std::string_view
     return reply;
 }
 
+std::string ImapQuoted(std::string_view text) {
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
 DovecotServer::DovecotServer() {
     std::string pattern = (fs::temp_directory_path() / "postlet-dovecot-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
@@ -381,17 +390,29 @@ void DovecotServer::Stop() {
     pid_ = -1;
 }
 
-bool DovecotServer::AddMessage(std::string_view text) {
+bool DovecotServer::AddMessage(std::string_view text, std::string_view folder) {
+    // A folder of the maildir is a maildir of its own beside the inbox's, its name after a dot.
+    fs::path box = dir_ / "mail";
+    if (!folder.empty()) {
+        box /= "." + std::string(folder);
+        for (const char* sub : {"", "cur", "new", "tmp"}) {
+            std::error_code failed;
+            fs::create_directories(box / sub, failed);
+            if (failed) return false;
+            if (::geteuid() == 0 && ::chown((box / sub).c_str(), mailUid_, mailGid_) != 0)
+                return false;
+        }
+    }
     // Delivered as a mail server would: written into tmp/, then moved into new/. The names
     // carry a growing time stamp, so the server numbers the messages in the order added.
     ++written_;
     std::string name = std::to_string(1700000000 + written_) + ".M" + std::to_string(written_) +
                        "P" + std::to_string(::getpid()) + ".postlet";
-    fs::path temporary = dir_ / "mail/tmp" / name;
+    fs::path temporary = box / "tmp" / name;
     if (!WriteFile(temporary, text)) return false;
     if (::geteuid() == 0 && ::chown(temporary.c_str(), mailUid_, mailGid_) != 0) return false;
     std::error_code failed;
-    fs::rename(temporary, dir_ / "mail/new" / name, failed);
+    fs::rename(temporary, box / "new" / name, failed);
     return !failed;
 }
 
@@ -405,7 +426,8 @@ bool DovecotServer::LoginImap(LineClient& client) {
     std::string greeting;
     if (!client.Connect(imapPort_) || client.ReadLine(greeting, 10s) != ReadStatus::Data)
         return false;
-    return ImapCommand(client, "f1", "LOGIN " + user_ + " " + password_).status == "OK";
+    return ImapCommand(client, "f1", "LOGIN " + ImapQuoted(user_) + " " + ImapQuoted(password_))
+               .status == "OK";
 }
 
 bool DovecotServer::MarkSeen(int sequence) {
@@ -418,10 +440,10 @@ bool DovecotServer::MarkSeen(int sequence) {
     return ok;
 }
 
-int DovecotServer::MessageCount() {
+int DovecotServer::MessageCount(std::string_view mailbox) {
     LineClient client;
     if (!LoginImap(client)) return -1;
-    ImapReply reply = ImapCommand(client, "f2", "EXAMINE INBOX");
+    ImapReply reply = ImapCommand(client, "f2", "EXAMINE " + ImapQuoted(mailbox));
     ImapCommand(client, "f3", "LOGOUT");
     if (reply.status != "OK") return -1;
     for (const std::string& line : reply.lines) {
@@ -434,11 +456,11 @@ int DovecotServer::MessageCount() {
     return -1;
 }
 
-std::vector<std::string> DovecotServer::Flags() {
+std::vector<std::string> DovecotServer::Flags(std::string_view mailbox) {
     std::vector<std::string> flags;
     LineClient client;
     if (!LoginImap(client)) return flags;
-    ImapReply opened = ImapCommand(client, "f2", "EXAMINE INBOX");
+    ImapReply opened = ImapCommand(client, "f2", "EXAMINE " + ImapQuoted(mailbox));
     bool any = opened.status == "OK";
     for (const std::string& line : opened.lines)
         if (line == "* 0 EXISTS") any = false;

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 #include "peers/line_client.h"
@@ -40,6 +41,8 @@ struct ImapReply {
 
 // Sends one tagged command ("<tag> <command>\r\n") and reads until the tagged line.
 ImapReply ImapCommand(LineClient& client, std::string_view tag, std::string_view command);
+// `text` as an IMAP quoted string: in double quotes, a backslash before each quote and backslash.
+std::string ImapQuoted(std::string_view text);
 
 class DovecotServer {
   public:
@@ -47,6 +50,10 @@ class DovecotServer {
     ~DovecotServer();
     DovecotServer(const DovecotServer&) = delete;
     DovecotServer& operator=(const DovecotServer&) = delete;
+
+    // The user's password, for a server not yet started; any text without a colon or a line
+    // break.
+    void SetPassword(std::string password) { password_ = std::move(password); }
 
     // Writes the configuration, starts `dovecot -F` and waits until both ports accept. False,
     // with the reason in error() (and the server's log), when it cannot.
@@ -70,16 +77,17 @@ class DovecotServer {
     // Puts MakeSampleMail(first) .. MakeSampleMail(first + count - 1) into the mailbox, after
     // what is there, in that order. Answers false when a file cannot be written.
     bool AddSampleMails(int count);
-    // Puts one message of the test's own into the mailbox, after what is there.
-    bool AddMessage(std::string_view text);
+    // Puts one message of the test's own into the mailbox named `folder` ("" for the inbox),
+    // after what is there; the folder is made when it does not exist.
+    bool AddMessage(std::string_view text, std::string_view folder = "");
 
     // Marks message `sequence` (from 1) seen through IMAP. False when the server refuses.
     bool MarkSeen(int sequence);
-    // The flags of every message, in order, each as the server lists them ("\Seen \Recent").
-    // Read with EXAMINE, so reading changes nothing.
-    std::vector<std::string> Flags();
-    // The number of messages, from EXAMINE; -1 when the server cannot be asked.
-    int MessageCount();
+    // The flags of every message of a mailbox, in order, each as the server lists them
+    // ("\Seen \Recent"). Read with EXAMINE, so reading changes nothing.
+    std::vector<std::string> Flags(std::string_view mailbox = "INBOX");
+    // The number of messages of a mailbox, from EXAMINE; -1 when the server cannot be asked.
+    int MessageCount(std::string_view mailbox = "INBOX");
 
   private:
     bool LoginImap(LineClient& client);

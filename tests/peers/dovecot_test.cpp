@@ -189,6 +189,20 @@ TEST_F(DovecotTest, MessagesAddedWhileRunningAreSeenByTheNextSession) {
     EXPECT_NE(Top(client, 3).find("Subject: Late arrival\r\n"), std::string::npos);
 }
 
+// A password with a blank, quotes, a backslash and parentheses is the user's over POP3 (the rest
+// of the line) and IMAP4 (a quoted string), and a folder beside the inbox keeps its own messages.
+TEST_F(DovecotTest, APasswordOfAnyPrintableTextAndAFolderBesideTheInbox) {
+    const std::string password = R"-(a b"c\d (e))-";
+    server.SetPassword(password);
+    ASSERT_TRUE(server.AddMessage("From: a@example.org\r\nSubject: Boxed\r\n\r\nHi\r\n", "My Box"));
+    StartWith(1);
+    LineClient pop3;
+    EXPECT_EQ(Pop3Login(pop3, server, password).substr(0, 3), "+OK");
+    EXPECT_EQ(server.MessageCount(), 1);
+    EXPECT_EQ(server.MessageCount("My Box"), 1);
+    EXPECT_EQ(server.Flags("My Box").size(), 1u);
+}
+
 TEST_F(DovecotTest, AWrongPasswordIsRefused) {
     StartWith(1);
     LineClient pop3;
