@@ -2,6 +2,7 @@
 // messages, the sort of FinishPoll and the resets.
 #include "mail/headerlist.h"
 
+#include "app/programstate.h"
 #include "common/pollstate.h"
 #include "common/settings.h"
 #include "mail/scanner.h"
@@ -21,6 +22,8 @@ namespace {
 class HeaderListTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        savedSettings_ = Settings;
+        ResetProgramState();
         for (int i = 0; i < 2; ++i) {
             handles_[i] = GlobalAlloc(GHND, HEADER_CAPACITY * sizeof(HeaderEntry));
             ASSERT_NE(handles_[i], 0);
@@ -29,13 +32,7 @@ class HeaderListTest : public ::testing::Test {
         HeaderList.work = static_cast<HeaderEntry*>(GlobalLock(handles_[1]));
         ASSERT_NE(HeaderList.shown, nullptr);
         ASSERT_NE(HeaderList.work, nullptr);
-        HeaderList.count = 0;
-        HeaderList.total = 0;
-        HeaderList.layoutChanged = 0;
-        savedSettings_ = Settings;
         Settings.SoundOption = SoundBeep;
-        Settings.ReverseSort = 0;
-        FreeWAVBase();
     }
     void TearDown() override {
         // Forgets a message a test left prepared, so the next test starts a fresh poll.

@@ -4,6 +4,7 @@
 #include "mail/scanner.h"
 
 #include "app/allocbuffers.h"
+#include "app/programstate.h"
 #include "common/pollstate.h"
 #include "common/settings.h"
 #include "mail/headerlist.h"
@@ -73,16 +74,11 @@ class ScannerTest : public ::testing::Test {
     void SetUp() override {
         fs::create_directories(dir.path() / "MAIL");
         testing_support::MapDrives("C=" + dir.path().string(), dir.path());
+        ResetProgramState();
         ASSERT_EQ(AllocateBuffers(), BuffersReady);
         savedScanPath = ScanPath;
         SetScanPath("C:\\MAIL\\*.*");
-        Settings.UnreadOnly = 0;
         Settings.SoundOption = SoundBeep;
-        Settings.ReverseSort = 0;
-        ScanBusy = 0;
-        DeferredRequest = RequestNone;
-        newestStamp = 0;
-        ResetMailState();
     }
 
     void TearDown() override {
