@@ -1,6 +1,7 @@
 // Writing the configuration: the setup keys in their order and forms, the geometry keys, the
 // question at the end, and the messages of failed writes.
 #include "app/configfile.h"
+#include "app/programstate.h"
 #include "common/geometry.h"
 
 #include "harness/script.h"
@@ -25,13 +26,10 @@ using testing_support::TempDir;
 class SaveSettingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        ResetProgramState();
         MapDrives("C=" + root_.path().string(), root_.path());
         GetCurrentDir();
         std::strcpy(ConfigFile, "C:\\POSTLET.INI");
-        Settings = SETTINGS{};
-        SetupChanged = 0;
-        HeaderRect = RECT{};
-        NoHeaderRect = RECT{};
     }
     void TearDown() override {
         win16::harness::ClearScript();

@@ -3,6 +3,7 @@
 #include "paths/pathcheck.h"
 
 #include "app/configfile.h"
+#include "app/programstate.h"
 #include "support/test_support.h"
 
 #include <dos.h>
@@ -21,6 +22,7 @@ using testing_support::TempDir;
 class PathCheckTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        ResetProgramState();
         std::filesystem::create_directories(root_.path() / "WORK");
         std::filesystem::create_directories(root_.path() / "OTHER" / "SUB");
         root_.Write("WORK/READER.EXE", "MZ");
@@ -30,7 +32,6 @@ class PathCheckTest : public ::testing::Test {
                   root_.path() / "WORK");
         ASSERT_EQ(_chdir("D:\\SUB"), 0);
         GetCurrentDir();
-        Settings = SETTINGS{};
     }
     void TearDown() override { MapDrives("", std::filesystem::temp_directory_path()); }
 

@@ -2,6 +2,7 @@
 // use, and the scan path that stays as it was.
 #include "sources/netware.h"
 
+#include "app/programstate.h"
 #include "common/settings.h"
 #include "support/test_support.h"
 
@@ -22,7 +23,7 @@ class NetWareTest : public ::testing::Test {
         // The program's directory is searched first; the real library built there would be found.
         if (std::filesystem::exists(std::filesystem::path(POSTLET_BINARY_DIR) / "NOVLINK.DLL"))
             GTEST_SKIP() << "NOVLINK.DLL is present in the program's directory";
-        Settings = SETTINGS{};
+        ResetProgramState();
         FreeNetWareLibrary();
     }
 };
