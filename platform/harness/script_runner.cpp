@@ -11,6 +11,7 @@
 #include "harness/script.h"
 #include "kernel/ansi_case.h"
 #include "kernel/boot.h"
+#include "kernel/codepage.h"
 #include "user/eventloop.h"
 #include "user/msgbox.h"
 #include "user/window_internal.h"
@@ -238,7 +239,7 @@ bool Control(const ScriptAction& action) {
         return true;
     }
     if (verb == "settext") {
-        SetWindowText(control, rest.c_str());
+        SetWindowText(control, kernel::AnsiFromUtf8(rest).c_str());
         // An edit control tells its parent that its text changed, as typing would.
         if (ClassOf(control) == "EDIT")
             SendMessage(parent, WM_COMMAND, controlId, MAKELONG(control, EN_CHANGE));
@@ -314,7 +315,7 @@ bool Dump(const ScriptAction& action) {
 }
 
 bool CharAction(const ScriptAction& action) {
-    std::string text = action.argument;
+    std::string text = kernel::AnsiFromUtf8(action.argument);
     char c = 0;
     if (text.size() == 1)
         c = text[0];
@@ -384,7 +385,7 @@ bool Perform(const ScriptAction& action) {
     if (verb == "key") return Key(action);
     if (verb == "char") return CharAction(action);
     if (verb == "type") {
-        for (char c : action.argument) Feed({CharEvent(c)});
+        for (char c : kernel::AnsiFromUtf8(action.argument)) Feed({CharEvent(c)});
         return true;
     }
     if (verb == "click" || verb == "dblclick" || verb == "rclick" || verb == "move")
@@ -434,7 +435,8 @@ bool RunScriptStep() {
         // when an answer kept for it closed it at once; its journal line comes when it closes.
         bool found = false;
         if (event == "messagebox") {
-            found = user::MessageBoxWaiting(text) || TakeOpenedBox(text);
+            std::string shown = kernel::AnsiFromUtf8(text); // the box holds code page text
+            found = user::MessageBoxWaiting(shown) || TakeOpenedBox(shown);
             if (found) SetMarks();
         } else {
             uint64_t line = 0;

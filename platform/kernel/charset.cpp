@@ -1,16 +1,19 @@
-// CharsetToAnsi: the host's iconv reads the text into Unicode one character at a time, and the code
-// page's own table (kernel/codepage.h) takes each character on into its byte. Going through
-// Unicode in single characters keeps "one character for one character" exact, also for the
-// characters the code page lacks, which iconv itself would refuse or spell out.
+// CharsetToAnsi: the host's iconv reads the text into Unicode, and the code page's own table
+// (kernel/codepage.h) takes each character on into its byte. Going through Unicode keeps "one
+// character for one character" exact, also for the characters the code page lacks, which iconv
+// itself would refuse or spell out.
 #include <win16/charset.h>
 
 #include "kernel/codepage.h"
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace win16::kernel {
 namespace {
@@ -31,19 +34,12 @@ bool UsableName(std::string_view name) {
     return true;
 }
 
-std::string Upper(std::string_view name) {
-    std::string out(name);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return out;
-}
-
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
 // Converters to Unicode by upper-cased name, kept open for the next header; a name the host does
 // not know is kept too, so it is not asked again.
 struct Converters {
-    std::map<std::string, iconv_t> open;
+    std::map<std::string, iconv_t, std::less<>> open;
     ~Converters() { CloseAll(); }
     void CloseAll() {
         for (auto& [name, cd] : open)
@@ -54,13 +50,21 @@ struct Converters {
 
 iconv_t ConverterFor(LPCSTR charset) {
     static Converters converters;
-    if (charset == nullptr || !UsableName(charset)) return kNoConverter;
-    std::string key = Upper(charset);
-    if (auto it = converters.open.find(key); it != converters.open.end()) return it->second;
+    if (charset == nullptr) return kNoConverter;
+    std::string_view name = charset;
+    if (!UsableName(name)) return kNoConverter;
+    // The name upper-cased in place of its own, so that finding a kept converter allocates
+    // nothing: the decoder asks once for every encoded word.
+    char key[kLongestName + 1];
+    for (size_t i = 0; i < name.size(); ++i)
+        key[i] = (name[i] >= 'a' && name[i] <= 'z') ? static_cast<char>(name[i] - 32) : name[i];
+    key[name.size()] = '\0';
+    std::string_view upper(key, name.size());
+    if (auto it = converters.open.find(upper); it != converters.open.end()) return it->second;
     // Mail can name any number of character sets; the few a mailbox really uses stay open.
     if (converters.open.size() >= kKeptConverters) converters.CloseAll();
-    iconv_t cd = iconv_open("UTF-32LE", key.c_str());
-    converters.open.emplace(key, cd);
+    iconv_t cd = iconv_open("UTF-32LE", key);
+    converters.open.emplace(std::string(upper), cd);
     return cd;
 }
 
@@ -84,7 +88,9 @@ int WINAPI CharsetToAnsi(LPCSTR charset, LPCSTR bytes, int count, LPSTR dest, in
     const auto total = static_cast<size_t>(count);
     size_t pos = 0;
     int n = 0;
-    char32_t out[4];
+    // As many characters as the destination has room for, so that iconv stops exactly there.
+    constexpr size_t kBatch = 64;
+    char32_t out[kBatch + 4];
     auto take = [&](const char* end) {
         for (auto* c = out; reinterpret_cast<const char*>(c) < end && n < destSize; ++c)
             dest[n++] = AnsiOf(*c);
@@ -92,14 +98,14 @@ int WINAPI CharsetToAnsi(LPCSTR charset, LPCSTR bytes, int count, LPSTR dest, in
     while (pos < total && n < destSize) {
         char* in = const_cast<char*>(bytes) + pos;
         size_t inLeft = total - pos;
-        // Room for one character; a converter that gives several for one input gets more.
-        size_t room = sizeof(char32_t);
+        size_t room = std::min(kBatch, static_cast<size_t>(destSize - n)) * sizeof(char32_t);
         char* outPtr = reinterpret_cast<char*>(out);
         size_t outLeft = room;
         size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
         int error = result == static_cast<size_t>(-1) ? errno : 0;
         if (error == E2BIG && outLeft == room && inLeft == total - pos) {
-            outLeft = room = sizeof out;
+            // A converter that gives several characters for one input gets more room.
+            outLeft = sizeof out;
             result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
             error = result == static_cast<size_t>(-1) ? errno : 0;
         }
@@ -118,7 +124,7 @@ int WINAPI CharsetToAnsi(LPCSTR charset, LPCSTR bytes, int count, LPSTR dest, in
     // A converter may still hold the last character back for a combining mark.
     if (n < destSize) {
         char* outPtr = reinterpret_cast<char*>(out);
-        size_t outLeft = sizeof out;
+        size_t outLeft = 4 * sizeof(char32_t);
         iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
         take(outPtr);
     }

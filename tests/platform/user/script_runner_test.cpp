@@ -83,19 +83,24 @@ TEST_F(WindowTest, ScriptedKeysAndCloseGoToTheProgramsWindow) {
     HWND hwnd = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     win16::harness::AddScriptLine("key ENTER");
     win16::harness::AddScriptLine("type ok");
+    // Script text is UTF-8, as the host's input: it arrives in the code page, without what the
+    // code page lacks.
+    win16::harness::AddScriptLine("type é€Ж");
+    win16::harness::AddScriptLine("char ü");
     win16::harness::AddScriptLine("close");
     RunUntil([&] { return !IsWindow(hwnd); }, 5000);
     EXPECT_FALSE(IsWindow(hwnd));
     std::string typed;
     for (const auto& r : Only(hwnd, WM_CHAR)) typed += static_cast<char>(r.wParam);
-    EXPECT_EQ(typed, "\rok");
+    EXPECT_EQ(typed, "\rok\xE9\x80\xFC");
     EXPECT_EQ(Only(hwnd, WM_CLOSE).size(), 1u);
 }
 
 TEST_F(WindowTest, DumpAndScreenshotWriteTheirFiles) {
     testing_support::TempDir dir;
     Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100);
-    RegisterHarnessDump([]() -> const char* { return "{\"count\":3}"; });
+    // The program answers code page text; the file holds its UTF-8.
+    RegisterHarnessDump([]() -> const char* { return "{\"count\":3,\"from\":\"J\xF6rg \x80\"}"; });
     auto dump = dir.path() / "state.json";
     auto picture = dir.path() / "screen.png";
     win16::harness::AddScriptLine("dump " + dump.string());
@@ -105,7 +110,7 @@ TEST_F(WindowTest, DumpAndScreenshotWriteTheirFiles) {
     std::ifstream in(dump);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(text.str(), "{\"count\":3}\n");
+    EXPECT_EQ(text.str(), "{\"count\":3,\"from\":\"Jörg €\"}\n");
     std::ifstream png(picture, std::ios::binary);
     char signature[4] = {};
     png.read(signature, 4);
