@@ -84,6 +84,9 @@ struct RunnerState {
     // The answers given while no box was open, for the boxes that open next, in order.
     std::deque<ScriptAction> keptAnswers;
     HARNESSDUMPFN dump = nullptr;
+    // A "select" in a combo box clicks it first and then, once the list has dropped, the line.
+    HWND comboToSelect = 0;
+    int comboLine = 0;
 };
 
 RunnerState& State() {
@@ -215,6 +218,35 @@ std::string FirstWord(std::string_view text, std::string& rest) {
     return word;
 }
 
+// Clicks a line of a list box, scrolled into view first as the user would scroll it.
+bool ClickLine(HWND list, int index) {
+    RECT line{}, client{};
+    GetClientRect(list, &client);
+    SendMessage(list, LB_GETITEMRECT, static_cast<WPARAM>(index), POINTER_LPARAM(&line));
+    if (line.top < 0 || line.bottom > client.bottom) {
+        SendMessage(list, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
+        SendMessage(list, LB_GETITEMRECT, static_cast<WPARAM>(index), POINTER_LPARAM(&line));
+    }
+    POINT p{static_cast<int16_t>((line.left + line.right) / 2),
+            static_cast<int16_t>((line.top + line.bottom) / 2)};
+    ClientToScreen(list, &p);
+    Click(p.x, p.y, 1, 1);
+    return true;
+}
+
+// The second half of a "select" in a combo box: the line of the list that has dropped.
+void ClickDroppedLine() {
+    auto& state = State();
+    HWND combo = state.comboToSelect;
+    state.comboToSelect = 0;
+    if (!IsWindow(combo) || !SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0)) return;
+    for (HWND h : user::TopLevelWindows())
+        if (IsWindowVisible(h) && ClassOf(h) == "COMBOLBOX") {
+            ClickLine(h, state.comboLine);
+            return;
+        }
+}
+
 bool Control(const ScriptAction& action) {
     std::string afterId, rest;
     std::string idText = FirstWord(action.argument, afterId);
@@ -252,16 +284,24 @@ bool Control(const ScriptAction& action) {
             return false;
         }
         std::string cls = ClassOf(control);
-        if (cls == "LISTBOX")
-            SendMessage(control, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-        else if (cls == "COMBOBOX")
-            SendMessage(control, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-        else {
+        if (cls != "LISTBOX" && cls != "COMBOBOX") {
             Report(action, "the control is no list");
             return false;
         }
-        SendMessage(parent, WM_COMMAND, controlId,
-                    MAKELONG(control, cls == "LISTBOX" ? LBN_SELCHANGE : CBN_SELCHANGE));
+        UINT countMessage = cls == "LISTBOX" ? LB_GETCOUNT : CB_GETCOUNT;
+        if (index < 0 || index >= static_cast<long>(SendMessage(control, countMessage, 0, 0))) {
+            Report(action, "the list has no such line");
+            return false;
+        }
+        if (cls == "LISTBOX") return ClickLine(control, static_cast<int>(index));
+        // The user drops the list with a click on the field, then clicks the line.
+        if (!SendMessage(control, CB_GETDROPPEDSTATE, 0, 0)) {
+            RECT r;
+            GetWindowRect(control, &r);
+            Click((r.left + r.right) / 2, (r.top + r.bottom) / 2, 1, 1);
+        }
+        State().comboToSelect = control;
+        State().comboLine = static_cast<int>(index);
         return true;
     }
     Report(action, "unknown control action");
@@ -410,6 +450,10 @@ bool Perform(const ScriptAction& action) {
 
 bool RunScriptStep() {
     auto& state = State();
+    if (state.comboToSelect != 0) {
+        ClickDroppedLine();
+        return true;
+    }
     const ScriptAction* action = PeekScriptAction();
     if (action == nullptr) return false;
     int64_t now = ClockNow();
@@ -493,7 +537,7 @@ void ResetScriptRunner() {
 }
 
 bool ScriptPending() {
-    return PeekScriptAction() != nullptr;
+    return State().comboToSelect != 0 || PeekScriptAction() != nullptr;
 }
 
 void NoteMessageBoxOpened(std::string_view title, std::string_view text) {

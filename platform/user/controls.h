@@ -1,12 +1,14 @@
-// The system's control classes (BUTTON, STATIC) and what the dialog manager and the controls ask
-// of each other: the colours a control gets from its parent (WM_CTLCOLOR), a click given to a
-// button as Space or a mnemonic gives it, the radio buttons of one group, and the dialog's
-// default push button following the focus.
+// The system's control classes (BUTTON, STATIC, LISTBOX, COMBOBOX, SCROLLBAR) and what the dialog
+// manager and the controls ask of each other: the colours a control gets from its parent
+// (WM_CTLCOLOR), a click given to a button as Space or a mnemonic gives it, the radio buttons of
+// one group, and the dialog's default push button following the focus.
 #pragma once
 
 #include "user/control_data.h"
 #include "user/window_internal.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +16,25 @@ namespace win16::user {
 
 void RegisterButtonClass();
 void RegisterStaticClass();
+void RegisterListBoxClasses(); // LISTBOX and the list that a combo box drops
+void RegisterComboBoxClass();
+void RegisterScrollBarClass();
+
+// The class of the list that a drop-down combo box shows: a LISTBOX that tells the combo box.
+constexpr char kComboListClass[] = "ComboLBox";
+
+// What a combo box asks of its list: whom it tells, the line under a point of its client area
+// (-1 for none), selecting a line as the program does, and the keys and characters of the
+// user, handled as the list's own.
+void AttachComboList(HWND list, HWND combo);
+int ComboListItemAt(HWND list, POINT client);
+void ComboListSelect(HWND list, int index);
+void ComboListKey(HWND list, WPARAM key);
+void ComboListChar(HWND list, char c);
+
+// The lines that LB_DIR and CB_DIR add for the DDL_ `attributes` and a DOS path with a pattern
+// ("C:\MAIL\*.*"), in the order found; nothing when the path does not exist.
+std::optional<std::vector<std::string>> DirectoryEntries(UINT attributes, std::string_view path);
 
 // Sets the DC's colours to the defaults of `type` (CTLCOLOR_*), asks the parent with
 // WM_CTLCOLOR and answers the brush to fill the control's background with.

@@ -32,7 +32,8 @@ void NonClientMouse(Window& window, UINT message, WPARAM hit, POINT screen);
 void SysCommand(Window& window, WPARAM command, LPARAM lParam);
 
 // Tracks the mouse on one of a window's own scroll bars (SB_HORZ or SB_VERT) from a button press
-// at `screen`, sending WM_HSCROLL / WM_VSCROLL to the window until the button is released.
+// at `screen`, sending WM_HSCROLL / WM_VSCROLL to the window until the button is released; for
+// a scroll-bar control (SB_CTL) the messages go to its parent.
 void ScrollBarMouse(Window& window, int bar, POINT screen);
 
 // Registers the system's classes (BUTTON, STATIC, the dialog class, ...) with

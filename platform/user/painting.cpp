@@ -145,6 +145,21 @@ namespace {
 bool PaintMaybePending = true;
 }
 
+void RepaintChildrenUnder(Window& w, const RECT& paint) {
+    if (Empty(paint) || (w.style & WS_CLIPCHILDREN)) return;
+    for (HWND h : w.children) {
+        Window* c = FindWindowRecord(h);
+        if (c == nullptr || !c->IsVisible()) continue;
+        RECT inParent = Offset(c->window, -w.client.left, -w.client.top);
+        RECT covered = Intersect(paint, inParent);
+        if (Empty(covered)) continue;
+        c->framePending = true;
+        MarkPaintPending();
+        RECT local = Offset(covered, w.client.left - c->client.left, w.client.top - c->client.top);
+        AddUpdate(*c, &local, true, true);
+    }
+}
+
 void MarkPaintPending() {
     PaintMaybePending = true;
     NoteQueueChange();
@@ -252,6 +267,9 @@ HDC WINAPI BeginPaint(HWND hwnd, PAINTSTRUCT FAR* ps) {
     if (w.framePending) win16::user::SendFrame(w);
     if (w.destroyed) return 0;
     RECT paint = w.hasUpdate ? w.update : RECT{0, 0, 0, 0};
+    // The window paints over its children, so they paint again after it, even those that
+    // painted since it was invalidated (a child made or framed in between).
+    win16::user::RepaintChildrenUnder(w, paint);
     bool eraseNow = w.erase;
     w.hasUpdate = w.erase = w.internalPaint = false;
     w.update = RECT{0, 0, 0, 0};

@@ -1,8 +1,9 @@
 // The state of scroll bars: a window's own bars (WS_HSCROLL, WS_VSCROLL) and scroll-bar controls
 // (SB_CTL). A window's bar is shown while its range is not empty: a range of 0 to 0 hides it and
 // gives its room to the client area, and a real range shows it again, as in Windows. The bars
-// are drawn and tracked with the frame; a control draws itself.
+// are drawn and tracked with the frame; a control draws itself, at once when asked to redraw.
 #include "user/nonclient.h"
+#include "user/scrollbar_internal.h"
 #include "user/window_internal.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ void BarsChanged(Window& w) {
 void Redraw(Window& w, int bar) {
     if (!IsWindowVisible(w.handle)) return;
     if (bar == SB_CTL)
-        InvalidateRect(w.handle, nullptr, FALSE);
+        PaintScrollBarControl(w);
     else if (!w.IsMinimized())
         NonClientPaint(w);
     SceneChanged();

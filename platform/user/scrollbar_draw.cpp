@@ -36,23 +36,40 @@ RECT PartRect(const ScrollBarGeometry& g, int start, int end) {
 }
 
 const ScrollBarState& StateOf(const Window& window, int bar) {
+    if (bar == SB_CTL) return window.controlBar;
     return bar == SB_VERT ? window.vscroll : window.hscroll;
 }
 
+// A control's bar fills its client area; a window's own bars lie in its frame.
 RECT BarRect(const Window& window, int bar) {
+    if (bar == SB_CTL) return window.client;
     FrameLayout layout = LayoutFrame(window);
     return bar == SB_VERT ? layout.vbar : layout.hbar;
 }
 
+bool IsVerticalBar(const Window& window, int bar) {
+    return bar == SB_CTL ? IsVerticalControlBar(window) : bar == SB_VERT;
+}
+
 bool HasBar(const Window& window, int bar) {
+    if (bar == SB_CTL) return window.IsVisible() && !(window.style & WS_DISABLED);
     return !window.IsMinimized() && (window.style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL));
 }
 
+// A window's own bar tells the window; a control tells its parent, with its handle in the high
+// word of lParam.
 void SendScroll(HWND window, int bar, int code, int position) {
     Window* record = FindWindowRecord(window);
     if (record == nullptr) return;
-    Send(*record, bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, static_cast<WPARAM>(code),
-         MAKELPARAM(static_cast<WORD>(position), 0));
+    WORD control = 0;
+    if (bar == SB_CTL) {
+        control = window;
+        record = record->IsChild() ? FindWindowRecord(record->parent) : nullptr;
+        if (record == nullptr) return;
+    }
+    UINT message = IsVerticalBar(*FindWindowRecord(window), bar) ? WM_VSCROLL : WM_HSCROLL;
+    Send(*record, message, static_cast<WPARAM>(code),
+         MAKELPARAM(static_cast<WORD>(position), control));
 }
 
 int CodeOf(ScrollPart part) {
@@ -120,7 +137,7 @@ int ScrollPositionAt(const ScrollBarGeometry& g, int thumbStart, int minimum, in
 }
 
 void DrawScrollBar(HDC dc, const RECT& rect, bool vertical, int minimum, int maximum, int position,
-                   ScrollPart pressed) {
+                   ScrollPart pressed, HBRUSH shaftBrush) {
     if (IsEmptyRect(rect)) return;
     ScrollBarGeometry g = MeasureScrollBar(rect, vertical, minimum, maximum, position);
     int start = vertical ? rect.top : rect.left;
@@ -130,7 +147,10 @@ void DrawScrollBar(HDC dc, const RECT& rect, bool vertical, int minimum, int max
     RECT shaft = PartRect(g, g.trackStart, g.trackEnd);
     FrameRect(dc, &shaft, SysBrush(COLOR_WINDOWFRAME));
     RECT inside = MakeRect(shaft.left + 1, shaft.top + 1, shaft.right - 1, shaft.bottom - 1);
-    FillSys(dc, inside, COLOR_SCROLLBAR);
+    if (shaftBrush != 0)
+        FillRect(dc, &inside, shaftBrush);
+    else
+        FillSys(dc, inside, COLOR_SCROLLBAR);
     if (g.hasThumb && (pressed == ScrollPart::PageUp || pressed == ScrollPart::PageDown)) {
         RECT held = pressed == ScrollPart::PageUp ? PartRect(g, g.trackStart + 1, g.thumbStart)
                                                   : PartRect(g, g.thumbEnd, g.trackEnd - 1);
@@ -182,6 +202,10 @@ void DrawWindowScrollBars(HDC dc, Window& window) {
 }
 
 void PaintWindowScrollBar(Window& window, int bar) {
+    if (bar == SB_CTL) {
+        PaintScrollBarControl(window);
+        return;
+    }
     if (!HasBar(window, bar) || !window.IsVisible()) return;
     HDC dc = GetWindowDC(window.handle);
     if (dc == 0) return;
@@ -200,8 +224,8 @@ void ScrollBarMouse(Window& start, int bar, POINT screen) {
     if (!HasBar(start, bar)) return;
     HWND hwnd = start.handle;
     const ScrollBarState& initial = StateOf(start, bar);
-    ScrollBarGeometry g = MeasureScrollBar(BarRect(start, bar), bar == SB_VERT, initial.minimum,
-                                           initial.maximum, initial.position);
+    ScrollBarGeometry g = MeasureScrollBar(BarRect(start, bar), IsVerticalBar(start, bar),
+                                           initial.minimum, initial.maximum, initial.position);
     ScrollPart part = ScrollPartAt(g, screen);
     if (part == ScrollPart::None) return;
 
@@ -228,9 +252,9 @@ void ScrollBarMouse(Window& start, int bar, POINT screen) {
             if (window == nullptr) break;
             POINT p = MessageScreenPoint(msg);
             const ScrollBarState& now = StateOf(*window, bar);
-            ScrollBarGeometry current =
-                MeasureScrollBar(BarRect(*window, bar), bar == SB_VERT, now.minimum, now.maximum,
-                                 tracking.thumb ? tracking.thumbPosition : now.position);
+            ScrollBarGeometry current = MeasureScrollBar(
+                BarRect(*window, bar), IsVerticalBar(*window, bar), now.minimum, now.maximum,
+                tracking.thumb ? tracking.thumbPosition : now.position);
             if (tracking.thumb) {
                 // Far beside the bar the thumb goes back to where it was, as in Windows.
                 int reach = current.arrow * 3;

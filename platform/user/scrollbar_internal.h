@@ -27,12 +27,13 @@ ScrollPart ScrollPartAt(const ScrollBarGeometry& geometry, POINT point);
 // The position that puts the thumb's leading edge at `thumbStart` (clamped to the range).
 int ScrollPositionAt(const ScrollBarGeometry& geometry, int thumbStart, int minimum, int maximum);
 
-// Draws a bar on `dc` in the coordinates of `rect`; `pressed` is drawn held down.
+// Draws a bar on `dc` in the coordinates of `rect`; `pressed` is drawn held down. The shaft is
+// filled with `shaftBrush`, or with COLOR_SCROLLBAR when it is 0.
 void DrawScrollBar(HDC dc, const RECT& rect, bool vertical, int minimum, int maximum, int position,
-                   ScrollPart pressed);
+                   ScrollPart pressed, HBRUSH shaftBrush = 0);
 
-// What the mouse does to a window's own bar right now: the part held down and, while the thumb
-// is dragged, the position it is drawn at.
+// What the mouse does to a bar right now (a window's own, or SB_CTL for a scroll-bar control): the
+// part held down and, while the thumb is dragged, the position it is drawn at.
 struct ScrollTracking {
     HWND window = 0;
     int bar = SB_VERT;
@@ -42,8 +43,13 @@ struct ScrollTracking {
 };
 const ScrollTracking& CurrentScrollTracking();
 
-// Draws one of the window's own bars (SB_HORZ or SB_VERT) on its window DC.
+// Draws one of the window's own bars (SB_HORZ or SB_VERT) on its window DC, or a scroll-bar
+// control (SB_CTL) on its client DC.
 void PaintWindowScrollBar(Window& window, int bar);
+
+// The scroll-bar control: whether it lies vertically (SBS_VERT), and drawing it at once.
+bool IsVerticalControlBar(const Window& control);
+void PaintScrollBarControl(Window& control);
 // Draws a window's bars and size box on its window DC, whose origin is the window's corner.
 void DrawWindowScrollBars(HDC windowDC, Window& window);
 

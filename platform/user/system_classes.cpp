@@ -1,6 +1,7 @@
 // The system's own window classes, registered once when USER first looks a class up: the
 // controls, the dialog class, popup menus and the outline of moving and sizing; and which of
-// their windows are passing popups that the journal leaves out.
+// their windows are passing popups that the journal leaves out (menus, the outline, the list a
+// combo box drops).
 #include "user/controls.h"
 #include "user/dialog_internal.h"
 #include "user/drag_outline.h"
@@ -12,6 +13,9 @@ namespace win16::user {
 void RegisterSystemClasses() {
     RegisterButtonClass();
     RegisterStaticClass();
+    RegisterListBoxClasses();
+    RegisterComboBoxClass();
+    RegisterScrollBarClass();
     RegisterDialogClass();
     RegisterMenuClass();
     RegisterOutlineClass();
@@ -19,7 +23,8 @@ void RegisterSystemClasses() {
 
 bool IsTransientPopup(const Window& window) {
     return window.windowClass != nullptr && window.windowClass->system &&
-           (IsClass(window, kMenuClass) || IsClass(window, kOutlineClass));
+           (IsClass(window, kMenuClass) || IsClass(window, kOutlineClass) ||
+            IsClass(window, kComboListClass));
 }
 
 } // namespace win16::user

@@ -223,6 +223,9 @@ void ForgetWindow(Window& window);
 // Adds `rect` (client coordinates; null for the whole client area) to the window's update area,
 // and to the children it covers (they share its pixels) unless `children` is false.
 void AddUpdate(Window& window, const RECT* rect, bool erase, bool children = true);
+// A window without WS_CLIPCHILDREN is about to paint `paint` (client coordinates) over its
+// children: those it covers wait for painting again, their frames included.
+void RepaintChildrenUnder(Window& window, const RECT& paint);
 // A window that waits for WM_PAINT (within `within`, or anywhere for 0), parents before their
 // children; null when none. A window whose only due paint is its frame gets WM_NCPAINT here.
 Window* NextWindowToPaint(HWND within);

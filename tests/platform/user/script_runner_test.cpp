@@ -129,3 +129,34 @@ TEST_F(WindowTest, AnUntilThatNeverComesEndsTheProgramWithCodeThree) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WindowTest, SelectPicksALineOfAListOrAComboBoxByTheMouse) {
+    HWND hwnd = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 250);
+    HWND list = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY, 10, 10,
+                             100, 80, hwnd, static_cast<HMENU>(50), kInstance, nullptr);
+    HWND combo = CreateWindow("COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 150, 10,
+                              100, 90, hwnd, static_cast<HMENU>(60), kInstance, nullptr);
+    const char* lines[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+    for (const char* line : lines) {
+        SendMessage(list, LB_ADDSTRING, 0, POINTER_LPARAM(line));
+        SendMessage(combo, CB_ADDSTRING, 0, POINTER_LPARAM(line));
+    }
+    win16::harness::AddScriptLine("control 50 select 8");
+    win16::harness::AddScriptLine("control 60 select 7");
+    win16::harness::AddScriptLine("control 60 select 99");
+    RunUntil([&] { return win16::harness::ScriptFinished() && GetCapture() == 0; }, 5000);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 8) << "scrolled into view and clicked";
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 7) << "dropped, scrolled and clicked";
+    EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+    std::vector<std::pair<HWND, int>> told;
+    for (const auto& r : Only(hwnd, WM_COMMAND))
+        told.emplace_back(static_cast<HWND>(LOWORD(r.lParam)), HIWORD(r.lParam));
+    std::vector<std::pair<HWND, int>> expected = {
+        {list, LBN_SETFOCUS},  {list, LBN_SELCHANGE}, {list, LBN_KILLFOCUS}, {combo, CBN_SETFOCUS},
+        {combo, CBN_DROPDOWN}, {combo, CBN_CLOSEUP},  {combo, CBN_SELCHANGE}};
+    EXPECT_EQ(told, expected) << "the notifications of the user's own clicks, nothing more";
+}
+
+} // namespace
