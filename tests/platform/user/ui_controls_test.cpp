@@ -230,4 +230,152 @@ TEST_F(UiTest, AControlKeepsItsRecordWithItsWindow) {
     EXPECT_EQ(FindControlData<Tally>(first), nullptr);
 }
 
+// The columns of a control's area (in its top-level window's surface) that hold a pixel of
+// `colour`: the first and the last, or -1 when none does.
+std::pair<int, int> ColumnsOf(HWND control, uint32_t colour) {
+    win16::user::Window* w = win16::user::FindWindowRecord(control);
+    win16::user::Window& top = win16::user::TopLevelOf(*w);
+    int ox = w->client.left - top.window.left, oy = w->client.top - top.window.top;
+    int first = -1, last = -1;
+    for (int x = 0; x < w->client.right - w->client.left; ++x)
+        for (int y = 0; y < w->client.bottom - w->client.top; ++y)
+            if (top.surface->At(ox + x, oy + y) == colour) {
+                if (first < 0) first = x;
+                last = x;
+            }
+    return {first, last};
+}
+
+uint32_t SurfaceColour(int sysColor) {
+    COLORREF c = GetSysColor(sysColor);
+    return (static_cast<uint32_t>(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+TEST_F(UiTest, LabelsAlignTheirTextAndAGrayedLabelIsGray) {
+    HWND parent = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+    struct LabelCase {
+        const char* name;
+        DWORD style;
+        bool enabled;
+    };
+    const LabelCase cases[] = {
+        {"left", SS_LEFT, true},
+        {"right", SS_RIGHT, true},
+        {"centred", SS_CENTER, true},
+        {"grayed", SS_RIGHT, false},
+    };
+    constexpr int kWidth = 200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND label = Control("STATIC", "Sound &file", c.style, 10, 10, kWidth, 20, parent, 100);
+        if (!c.enabled) EnableWindow(label, FALSE);
+        UpdateWindow(parent);
+        auto [first, last] = ColumnsOf(label, 0x000000);
+        auto [grayFirst, grayLast] = ColumnsOf(label, SurfaceColour(COLOR_GRAYTEXT));
+        if (!c.enabled) {
+            EXPECT_EQ(first, -1) << "no black text";
+            EXPECT_GT(grayLast - grayFirst, 40) << "the text in the gray-text colour";
+            EXPECT_GT(grayFirst, kWidth / 2) << "still aligned right";
+        } else if (c.style == SS_LEFT) {
+            EXPECT_LE(first, 2);
+            EXPECT_LT(last, kWidth / 2);
+        } else if (c.style == SS_RIGHT) {
+            EXPECT_GE(last, kWidth - 3);
+            EXPECT_GT(first, kWidth / 2);
+        } else {
+            EXPECT_LE(std::abs(first - (kWidth - 1 - last)), 2) << first << ".." << last;
+        }
+        DestroyWindow(label);
+    }
+}
+
+WNDPROCFN& SampleParentProc() {
+    static WNDPROCFN proc = nullptr;
+    return proc;
+}
+// A sample as the Colours dialog makes one: its window procedure replaced by one that paints
+// the whole look on WM_ERASEBKGND, and everything else passed on.
+LRESULT CALLBACK GreenSampleProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_ERASEBKGND) {
+        RECT r;
+        GetClientRect(hwnd, &r);
+        HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+        FillRect(static_cast<HDC>(wParam), &r, green);
+        DeleteObject(green);
+        return 1;
+    }
+    return CallWindowProc(SampleParentProc(), hwnd, message, wParam, lParam);
+}
+
+TEST_F(UiTest, AnOwnerDrawnButtonLeavesItsAreaToItsOwner) {
+    HWND parent = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+    HWND sample = Control("BUTTON", "", BS_OWNERDRAW, 20, 20, 60, 40, parent, 113);
+    SampleParentProc() = SubclassWindow(sample, GreenSampleProc);
+    ASSERT_NE(SampleParentProc(), nullptr);
+    InvalidateRect(parent, nullptr, TRUE);
+    UpdateWindow(parent);
+    Pump();
+    // The owner answers no WM_DRAWITEM: nothing but its own green shows, every pixel of it.
+    auto [first, last] = ColumnsOf(sample, 0x00FF00);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, 59);
+    win16::user::Window* w = win16::user::FindWindowRecord(sample);
+    win16::user::Window* top = win16::user::FindWindowRecord(parent);
+    int ox = w->client.left - top->window.left, oy = w->client.top - top->window.top;
+    int other = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) other += top->surface->At(ox + x, oy + y) != 0x00FF00;
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(Only(parent, WM_DRAWITEM).size(), 1u) << "the owner was asked";
+
+    // Pressing it asks again, for the selection, and focusing it for the focus.
+    Override() = RecordDrawItem;
+    Drawn().clear();
+    SetFocus(sample);
+    SendMessage(sample, BM_SETSTATE, TRUE, 0);
+    std::vector<UINT> actions, states;
+    for (const auto& d : Drawn()) {
+        actions.push_back(d.itemAction);
+        states.push_back(d.itemState);
+    }
+    EXPECT_EQ(actions, (std::vector<UINT>{ODA_FOCUS, ODA_SELECT}));
+    EXPECT_EQ(states, (std::vector<UINT>{ODS_FOCUS, ODS_FOCUS | ODS_SELECTED}));
+    SubclassWindow(sample, SampleParentProc());
+}
+
+TEST_F(UiTest, AHiddenLabelShownWithShowNaPaintsWithoutTakingActivationOrFocus) {
+    HWND parent = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+    HWND other = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 100, 200, 200);
+    HWND label = CreateWindow("STATIC", "Se&rver", WS_CHILD | SS_RIGHT, 10, 10, 100, 20, parent,
+                              static_cast<HMENU>(110), kInstance, nullptr);
+    HWND button = Control("BUTTON", "OK", BS_PUSHBUTTON, 10, 40, 60, 24, other, 1);
+    SetActiveWindow(other);
+    SetFocus(button);
+    UpdateWindow(parent);
+    Pump();
+    ShowWindow(label, SW_SHOWNA);
+    UpdateWindow(parent);
+    EXPECT_TRUE(IsWindowVisible(label));
+    EXPECT_EQ(GetActiveWindow(), other);
+    EXPECT_EQ(GetFocus(), button);
+    EXPECT_GT(ColumnsOf(label, 0x000000).second, 50) << "its text shows";
+}
+
+TEST_F(UiTest, DisablingTheFocusedControlTakesTheFocusFromIt) {
+    HWND parent = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+    HWND button = Control("BUTTON", "&Delete...", BS_PUSHBUTTON, 10, 40, 60, 24, parent, 109);
+    HWND other = Control("BUTTON", "&Add...", BS_PUSHBUTTON, 80, 40, 60, 24, parent, 108);
+    SetFocus(button);
+    Log().clear();
+    EnableWindow(other, FALSE);
+    EXPECT_EQ(GetFocus(), button) << "another control's disabling leaves the focus";
+    EnableWindow(button, FALSE);
+    EXPECT_EQ(GetFocus(), 0) << "a disabled window cannot keep the focus";
+    EXPECT_EQ(SendMessage(button, BM_GETSTATE, 0, 0) & 0x0008, 0) << "it heard WM_KILLFOCUS";
+    EnableWindow(button, TRUE);
+    EXPECT_EQ(GetFocus(), 0) << "enabling gives nothing back";
+    EXPECT_EQ(SetFocus(button), 0);
+    EXPECT_EQ(GetFocus(), button);
+}
+
 } // namespace
