@@ -1,12 +1,14 @@
 // The program saving its window geometry at exit into a configuration file as the user left it:
-// a read-only file is not written and the program says so; a file with two names, or in a folder
-// the user cannot write, is saved under every name with its mode kept.
+// a read-only file is not written and the program says so; a file with two names, in a folder
+// the user cannot write or of another user is saved under every name with its mode, owner and
+// links kept.
 #include <gtest/gtest.h>
 
 #include "harness/program.h"
 
 #include <filesystem>
 #include <fstream>
+#include <pwd.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -24,9 +26,19 @@ std::string Text(const std::filesystem::path& file) {
     return all.str();
 }
 
-unsigned Mode(const std::filesystem::path& file) {
+// What the save must keep of a file besides its text.
+struct Kept {
+    unsigned mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    nlink_t links = 0;
+    bool operator==(const Kept&) const = default;
+};
+
+Kept Status(const std::filesystem::path& file) {
     struct stat info {};
-    return stat(file.c_str(), &info) == 0 ? info.st_mode & 07777u : 0u;
+    if (stat(file.c_str(), &info) != 0) return {};
+    return {info.st_mode & 07777u, info.st_uid, info.st_gid, info.st_nlink};
 }
 
 TEST(ProfileSave, GeometryIsSavedIntoTheFileAsTheUserLeftIt) {
@@ -35,17 +47,21 @@ TEST(ProfileSave, GeometryIsSavedIntoTheFileAsTheUserLeftIt) {
         unsigned mode;
         bool hardLink;    // a second name, OTHER.INI, links to POSTLET.INI
         bool closeFolder; // POSTLET.INI links to a file in a folder that takes no new file
+        bool otherOwner;  // the file belongs to another user (set up as root only)
         bool saved;
     };
     const Case cases[] = {
-        {"read-only", 0444, false, false, false},
-        {"shared by the group", 0664, false, false, true},
-        {"two names", 0644, true, false, true},
-        {"in a closed folder, through a link", 0644, false, true, true},
+        {"read-only", 0444, false, false, false, false},
+        {"shared by the group", 0664, false, false, false, true},
+        {"two names", 0644, true, false, false, true},
+        {"in a closed folder, through a link", 0644, false, true, false, true},
+        {"another user's", 0664, false, false, true, true},
     };
+    const passwd* other = getpwnam("nobody");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.closeFolder && geteuid() == 0) continue; // root writes into any folder
+        if (c.otherOwner && (geteuid() != 0 || other == nullptr)) continue;
         harness_program::Program program;
         program.Config({"MailFile=C:\\INBOX"});
         program.File("INBOX", "");
@@ -59,7 +75,11 @@ TEST(ProfileSave, GeometryIsSavedIntoTheFileAsTheUserLeftIt) {
         }
         const std::string before = Text(ini);
         ASSERT_EQ(chmod(ini.c_str(), c.mode), 0);
+        if (c.otherOwner) {
+            ASSERT_EQ(chown(ini.c_str(), other->pw_uid, other->pw_gid), 0);
+        }
         if (c.hardLink) std::filesystem::create_hard_link(ini, program.folder() / "OTHER.INI");
+        const Kept kept = Status(ini);
         if (c.closeFolder) {
             ASSERT_EQ(chmod(closed.c_str(), 0555), 0);
         }
@@ -81,7 +101,7 @@ TEST(ProfileSave, GeometryIsSavedIntoTheFileAsTheUserLeftIt) {
             EXPECT_EQ(texts, std::vector<std::string>{"Error saving modification information"});
             EXPECT_EQ(after, before);
         }
-        EXPECT_EQ(Mode(ini), c.mode);
+        EXPECT_EQ(Status(ini), kept) << "mode, owner and links as they were";
         if (c.hardLink) {
             EXPECT_EQ(Text(program.folder() / "OTHER.INI"), after);
         }
