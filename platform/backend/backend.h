@@ -81,6 +81,10 @@ class Backend {
     // headless backend has no speaker and answers true at once: the journal, not the host, is
     // where a headless run's sounds are heard.
     virtual bool Play(const Sound& sound) = 0;
+    // The clipboard's text (ANSI): the host's clipboard on a display, which other programs share;
+    // the headless backend keeps it in memory. nullopt puts no text there, or finds none.
+    virtual void SetClipboardText(const std::optional<std::string>& text) = 0;
+    virtual std::optional<std::string> ClipboardText() = 0;
 };
 
 // The backend chosen by POSTLET_DISPLAY (headless or sdl; default sdl where DISPLAY or

@@ -271,10 +271,9 @@ bool Control(const ScriptAction& action) {
         return true;
     }
     if (verb == "settext") {
+        // An edit control tells its parent itself (EN_UPDATE, EN_CHANGE), as it does for the
+        // program's own SetWindowText.
         SetWindowText(control, kernel::AnsiFromUtf8(rest).c_str());
-        // An edit control tells its parent that its text changed, as typing would.
-        if (ClassOf(control) == "EDIT")
-            SendMessage(parent, WM_COMMAND, controlId, MAKELONG(control, EN_CHANGE));
         return true;
     }
     if (verb == "select") {

@@ -1,5 +1,5 @@
-// The system's control classes (BUTTON, STATIC, LISTBOX, COMBOBOX, SCROLLBAR) and what the dialog
-// manager and the controls ask of each other: the colours a control gets from its parent
+// The system's control classes (BUTTON, STATIC, EDIT, LISTBOX, COMBOBOX, SCROLLBAR) and what the
+// dialog manager and the controls ask of each other: the colours a control gets from its parent
 // (WM_CTLCOLOR), a click given to a button as Space or a mnemonic gives it, the radio buttons of
 // one group, and the dialog's default push button following the focus.
 #pragma once
@@ -16,6 +16,7 @@ namespace win16::user {
 
 void RegisterButtonClass();
 void RegisterStaticClass();
+void RegisterEditClass();
 void RegisterListBoxClasses(); // LISTBOX and the list that a combo box drops
 void RegisterComboBoxClass();
 void RegisterScrollBarClass();

@@ -2,6 +2,7 @@
 // it is in front); the focus is the window that receives the keys, inside the active window, or
 // nothing while the active window is minimized (its keys then come as system keys). Activation
 // moves with WM_NCACTIVATE, WM_ACTIVATE and WM_ACTIVATEAPP in the order Windows sends them.
+#include "user/caret.h"
 #include "user/window_internal.h"
 
 #include <algorithm>
@@ -103,6 +104,7 @@ void ForgetWindow(Window& window) {
     }
     if (state.focus == window.handle) state.focus = 0;
     if (state.capture == window.handle) state.capture = 0;
+    ForgetCaret(window.handle);
 }
 
 } // namespace win16::user

@@ -5,6 +5,7 @@
 // the whole screen from it.
 #include "backend/backend.h"
 #include "backend/compose.h"
+#include "user/caret.h"
 #include "user/eventloop.h"
 #include "user/window_internal.h"
 
@@ -53,6 +54,21 @@ uint32_t ContrastPixel(uint32_t background) {
     return (r * 299 + g * 587 + b * 114) / 1000 < 128 ? 0x00FFFFFF : 0x00000000;
 }
 
+// The window's surface as the screen shows it: with the caret inverted over it when the caret
+// lies in it and is drawn now (a copy then, so that the window's own pixels stay clean).
+std::shared_ptr<const gdi::Surface> WithCaret(const Window& w) {
+    RECT r;
+    bool gray = false;
+    if (w.IsMinimized() || !CaretOverlay(w.handle, r, gray)) return w.surface;
+    auto shown = std::make_shared<gdi::Surface>(*w.surface);
+    int right = std::min<int>(r.right, shown->width),
+        bottom = std::min<int>(r.bottom, shown->height);
+    for (int y = std::max<int>(r.top, 0); y < bottom; ++y)
+        for (int x = std::max<int>(r.left, 0); x < right; ++x)
+            if (!gray || (x + y) % 2 == 0) shown->At(x, y) ^= 0x00FFFFFF;
+    return shown;
+}
+
 backend::Scene BuildScene() {
     backend::Scene scene;
     scene.screenWidth = Screen().width;
@@ -65,7 +81,7 @@ backend::Scene BuildScene() {
         backend::SceneItem item;
         item.id = h;
         item.rect = w->IsMinimized() ? IconItemRect(*w) : w->window;
-        item.surface = w->surface;
+        item.surface = WithCaret(*w);
         item.active = h == active;
         item.title = w->text;
         scene.items.push_back(std::move(item));

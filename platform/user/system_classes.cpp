@@ -13,6 +13,7 @@ namespace win16::user {
 void RegisterSystemClasses() {
     RegisterButtonClass();
     RegisterStaticClass();
+    RegisterEditClass();
     RegisterListBoxClasses();
     RegisterComboBoxClass();
     RegisterScrollBarClass();

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -92,6 +93,8 @@ class SdlBackend final : public Backend {
     std::vector<HostEvent> Wait(std::optional<std::chrono::milliseconds> timeout,
                                 std::span<WaitFd> fds) override;
     bool Play(const Sound& sound) override { return audio_.Play(sound); }
+    void SetClipboardText(const std::optional<std::string>& text) override;
+    std::optional<std::string> ClipboardText() override;
 
   private:
     void Translate(const SDL_Event& event, std::vector<HostEvent>& out);
@@ -136,6 +139,22 @@ std::vector<HostEvent> SdlBackend::Wait(std::optional<std::chrono::milliseconds>
         if (watching) watcher_.Disarm();
         if (got != 0) Translate(event, events);
     }
+}
+
+void SdlBackend::SetClipboardText(const std::optional<std::string>& text) {
+    // SDL has no call that empties the clipboard; empty text is what it reports as no text.
+    std::string utf8 = text ? kernel::Utf8FromAnsi(*text) : std::string();
+    if (SDL_SetClipboardText(utf8.c_str()) != 0)
+        std::fprintf(stderr, "postlet: cannot set the host's clipboard: %s\n", SDL_GetError());
+}
+
+std::optional<std::string> SdlBackend::ClipboardText() {
+    if (!SDL_HasClipboardText()) return std::nullopt;
+    char* utf8 = SDL_GetClipboardText();
+    if (utf8 == nullptr) return std::nullopt;
+    std::string ansi = kernel::AnsiFromUtf8(utf8);
+    SDL_free(utf8);
+    return ansi;
 }
 
 void SdlBackend::Mouse(HostEvent::Kind kind, Uint32 windowId, int x, int y, int button,

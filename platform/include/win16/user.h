@@ -1153,6 +1153,44 @@ int WINAPI GetDlgItemText(HWND dialog, int id, LPSTR buffer, int size);
 LRESULT WINAPI SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 void WINAPI MapDialogRect(HWND dialog, RECT FAR* rect);
 DWORD WINAPI GetDialogBaseUnits(void);
+void WINAPI SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned);
+UINT WINAPI GetDlgItemInt(HWND dialog, int id, BOOL FAR* translated, BOOL isSigned);
+void WINAPI CheckDlgButton(HWND dialog, int id, UINT check);
+UINT WINAPI IsDlgButtonChecked(HWND dialog, int id);
+void WINAPI CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId);
+HWND WINAPI GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
+HWND WINAPI GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
+
+// ---- Caret
+// ---------------------------------------------------------------------------------------
+
+// bitmap 0 makes a solid caret, 1 a gray one.
+void WINAPI CreateCaret(HWND window, HBITMAP bitmap, int width, int height);
+void WINAPI DestroyCaret(void);
+void WINAPI ShowCaret(HWND window);
+void WINAPI HideCaret(HWND window);
+void WINAPI SetCaretPos(int x, int y);
+void WINAPI GetCaretPos(POINT FAR* point);
+UINT WINAPI GetCaretBlinkTime(void);
+void WINAPI SetCaretBlinkTime(UINT milliseconds);
+
+// ---- Clipboard
+// -----------------------------------------------------------------------------------
+
+// The data handed to SetClipboardData is a global memory block that the clipboard owns from then
+// on; GetClipboardData lends the clipboard's own block, valid until the clipboard is emptied.
+// CF_TEXT is the host's clipboard text on a display.
+#define WM_DESTROYCLIPBOARD 0x0307
+BOOL WINAPI OpenClipboard(HWND window);
+BOOL WINAPI CloseClipboard(void);
+BOOL WINAPI EmptyClipboard(void);
+HANDLE WINAPI SetClipboardData(UINT format, HANDLE data);
+HANDLE WINAPI GetClipboardData(UINT format);
+BOOL WINAPI IsClipboardFormatAvailable(UINT format);
+int WINAPI CountClipboardFormats(void);
+UINT WINAPI EnumClipboardFormats(UINT format);
+HWND WINAPI GetClipboardOwner(void);
+HWND WINAPI GetOpenClipboardWindow(void);
 
 // ---- Help
 // ----------------------------------------------------------------------------------------

@@ -88,6 +88,8 @@ TEST(BackendChoice, SetCurrentReplacesTheBackend) {
             return {};
         }
         bool Play(const win16::backend::Sound&) override { return false; }
+        void SetClipboardText(const std::optional<std::string>&) override {}
+        std::optional<std::string> ClipboardText() override { return std::nullopt; }
     };
     SetCurrent(std::make_unique<Fake>());
     EXPECT_STREQ(Current().Name(), "fake");

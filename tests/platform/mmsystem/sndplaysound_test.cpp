@@ -33,6 +33,8 @@ class RecordingBackend : public win16::backend::Backend {
         played_.push_back(sound);
         return true;
     }
+    void SetClipboardText(const std::optional<std::string>&) override {}
+    std::optional<std::string> ClipboardText() override { return std::nullopt; }
 
   private:
     std::vector<Sound>& played_;
