@@ -129,6 +129,11 @@ void WINAPI FreeLibrary(HINSTANCE library);
 FARPROC WINAPI GetProcAddress(HINSTANCE library, LPCSTR name);
 #define MAKEINTRESOURCE(i) ((LPCSTR)((uintptr_t)((WORD)(i))))
 
+// ---- KERNEL: tasks
+// -------------------------------------------------------------------------------
+
+HTASK WINAPI GetCurrentTask(void);
+
 // ---- KERNEL: strings
 // -----------------------------------------------------------------------------
 

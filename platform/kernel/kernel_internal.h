@@ -15,6 +15,8 @@ void InitModules(const std::filesystem::path& programFile);
 
 // The instance handle that the start-up code passes to WinMain.
 HINSTANCE ProgramInstance();
+// The program's module handle: its task's module, which GetModuleFileName knows too.
+HMODULE ProgramModule();
 
 // The program's host path as InitModules recorded it (empty before).
 std::filesystem::path ProgramFile();

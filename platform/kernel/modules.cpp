@@ -20,6 +20,7 @@ namespace {
 // Odd, so that it never equals a library handle (HandleTable hands out even numbers), and above
 // 32, so that it never reads as an error value.
 constexpr HINSTANCE kProgramInstance = 0x0107;
+constexpr HMODULE kProgramModule = 0x0105;
 
 struct ModuleState {
     std::filesystem::path programFile;
@@ -74,6 +75,10 @@ HINSTANCE ProgramInstance() {
     return kProgramInstance;
 }
 
+HMODULE ProgramModule() {
+    return kProgramModule;
+}
+
 std::filesystem::path ProgramFile() {
     return State().programFile;
 }
@@ -86,12 +91,12 @@ std::filesystem::path WindowsDirectoryHost() {
 
 } // namespace win16::kernel
 
-// The DOS form of the program's file for the program's instance, of the library's file for a
-// library handle; cut to the buffer. Any other handle answers 0 and an empty text.
+// The DOS form of the program's file for the program's instance or module, of the library's file
+// for a library handle; cut to the buffer. Any other handle answers 0 and an empty text.
 int WINAPI GetModuleFileName(HINSTANCE instance, LPSTR buffer, int size) {
     using namespace win16::kernel;
     std::filesystem::path file;
-    if (instance == ProgramInstance()) {
+    if (instance == ProgramInstance() || instance == ProgramModule()) {
         file = ProgramFile();
     } else if (auto library = LibraryFile(instance)) {
         file = *library;

@@ -1,7 +1,7 @@
 // Windows: their records and handles, the tree of parents, children and owners, creation and
 // destruction with the messages Windows 3.1 sends, window words and longs (subclassing through
 // GWL_WNDPROC), window text, and the questions about windows that need no geometry (IsWindow,
-// GetParent, FindWindow, EnumTaskWindows, ...). All windows belong to the one task of the program.
+// GetParent, FindWindow, EnumTaskWindows, ...). All windows belong to the program's own task.
 #include "kernel/ansi_case.h"
 #include "kernel/cut_copy.h"
 #include "user/nonclient.h"
@@ -12,10 +12,6 @@
 
 namespace win16::user {
 namespace {
-
-// The program is the system's one task; its handle is a fixed value apart from every instance
-// and window handle.
-constexpr HTASK kProgramTask = 0x1E06;
 
 struct WindowState {
     std::map<HWND, std::shared_ptr<Window>> windows;
@@ -639,35 +635,6 @@ BOOL WINAPI EnumTaskWindows(HTASK task, WNDENUMPROCFN proc, LPARAM param) {
 HTASK WINAPI GetWindowTask(HWND hwnd) {
     return IsWindow(hwnd) ? GetCurrentTask() : 0;
 }
-
-HTASK WINAPI GetCurrentTask(void) {
-    return win16::user::kProgramTask;
-}
-
-FARPROC WINAPI MakeProcInstance(FARPROC proc, HINSTANCE) {
-    return proc;
-}
-void WINAPI FreeProcInstance(FARPROC) {}
-WNDPROCFN WINAPI MakeProcInstance(WNDPROCFN proc, HINSTANCE) {
-    return proc;
-}
-DLGPROCFN WINAPI MakeProcInstance(DLGPROCFN proc, HINSTANCE) {
-    return proc;
-}
-TIMERPROCFN WINAPI MakeProcInstance(TIMERPROCFN proc, HINSTANCE) {
-    return proc;
-}
-HOOKPROCFN WINAPI MakeProcInstance(HOOKPROCFN proc, HINSTANCE) {
-    return proc;
-}
-WNDENUMPROCFN WINAPI MakeProcInstance(WNDENUMPROCFN proc, HINSTANCE) {
-    return proc;
-}
-void WINAPI FreeProcInstance(WNDPROCFN) {}
-void WINAPI FreeProcInstance(DLGPROCFN) {}
-void WINAPI FreeProcInstance(TIMERPROCFN) {}
-void WINAPI FreeProcInstance(HOOKPROCFN) {}
-void WINAPI FreeProcInstance(WNDENUMPROCFN) {}
 
 LRESULT WINAPI CallWindowProc(WNDPROCFN proc, HWND hwnd, UINT message, WPARAM wParam,
                               LPARAM lParam) {

@@ -14,7 +14,8 @@ typedef void(CALLBACK* TIMERPROCFN)(HWND, UINT, UINT, DWORD);
 typedef LRESULT(CALLBACK* HOOKPROCFN)(int, WPARAM, LPARAM);
 typedef BOOL(CALLBACK* WNDENUMPROCFN)(HWND, LPARAM);
 
-// Callback thunks: on this platform a procedure's address is already callable from anywhere.
+// Callback thunks (KERNEL's, declared with the callback types): on this platform a procedure's
+// address is already callable from anywhere.
 FARPROC WINAPI MakeProcInstance(FARPROC proc, HINSTANCE instance);
 void WINAPI FreeProcInstance(FARPROC proc);
 // The same for each kind of callback, so that a procedure keeps its type (a cast to FARPROC and
@@ -462,7 +463,6 @@ HWND WINAPI WindowFromPoint(POINT point);
 HWND WINAPI ChildWindowFromPoint(HWND parent, POINT point);
 BOOL WINAPI EnumTaskWindows(HTASK task, WNDENUMPROCFN proc, LPARAM param);
 HTASK WINAPI GetWindowTask(HWND window);
-HTASK WINAPI GetCurrentTask(void);
 
 // ---- Activation, focus, capture, input
 // -----------------------------------------------------------

@@ -1,5 +1,7 @@
-// MessageBeep: 120 milliseconds of an 800 Hz tone, with its ends faded over a few milliseconds
-// so that the speaker does not click. USER's controls and menus beep through it as well.
+// MessageBeep, USER's beep: 120 milliseconds of an 800 Hz tone, with its ends faded over a few
+// milliseconds so that the speaker does not click, played through the sound device that
+// MMSYSTEM keeps. USER's controls and menus beep through it as well, and sndPlaySound falls back
+// to it.
 #include <windows.h>
 
 #include "harness/journal.h"
@@ -9,7 +11,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace win16::mmsystem {
+namespace win16::user {
 namespace {
 
 backend::Sound Tone() {
@@ -31,12 +33,12 @@ backend::Sound Tone() {
 }
 
 } // namespace
-} // namespace win16::mmsystem
+} // namespace win16::user
 
 // Every type sounds the same tone, as on a machine without a sound scheme. Journal:
 // {"event":"sound","file":"beep","type":type}.
 void WINAPI MessageBeep(UINT type) {
     win16::harness::Journal("sound", {{"file", "beep"}, {"type", static_cast<long long>(type)}});
-    static const win16::backend::Sound tone = win16::mmsystem::Tone();
+    static const win16::backend::Sound tone = win16::user::Tone();
     win16::mmsystem::StartSound(tone);
 }
