@@ -7,6 +7,7 @@
 
 #include "gdi/surface.h"
 #include "harness/clock.h"
+#include "harness/dialog_dump.h"
 #include "harness/journal.h"
 #include "harness/script.h"
 #include "kernel/ansi_case.h"
@@ -342,13 +343,22 @@ bool Screenshot(const ScriptAction& action) {
 
 bool Dump(const ScriptAction& action) {
     auto& state = State();
-    if (state.dump == nullptr) {
-        Report(action, "the program registered no dump");
+    // The layer adds the active dialog's controls to what the program tells of itself.
+    std::string dialog = DialogDumpMember();
+    if (state.dump == nullptr && dialog.empty()) {
+        Report(action, "the program registered no dump and no dialog is active");
         return false;
     }
-    const char* json = state.dump();
+    const char* own = state.dump != nullptr ? state.dump() : nullptr;
+    std::string json = own != nullptr ? harness::JsonFromAnsi(own) : std::string("{}");
+    if (!dialog.empty()) {
+        size_t close = json.rfind('}');
+        if (close == std::string::npos) close = json.size();
+        bool empty = json.find_first_not_of(" \t\r\n", json.find('{') + 1) == close;
+        json.insert(close, (empty ? "" : ",") + dialog);
+    }
     std::ofstream out(action.argument, std::ios::binary | std::ios::trunc);
-    out << (json != nullptr ? harness::JsonFromAnsi(json) : std::string("{}")) << '\n';
+    out << json << '\n';
     if (!out) Report(action, "cannot write the file");
     return true;
 }

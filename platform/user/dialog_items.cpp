@@ -1,10 +1,14 @@
 // The calls that reach a dialog's controls by id, and the dialog units: GetDlgItem,
-// GetDlgCtrlID, SetDlgItemText, GetDlgItemText, SendDlgItemMessage, MapDialogRect and
-// GetDialogBaseUnits. A dialog unit is a quarter of the average character width (the average of
-// the alphabet's letters) and an eighth of the character height of the dialog's font;
-// GetDialogBaseUnits answers them for the system font.
+// GetDlgCtrlID, SetDlgItemText, GetDlgItemText, Set/GetDlgItemInt, CheckDlgButton,
+// IsDlgButtonChecked, CheckRadioButton, GetNextDlgTabItem, GetNextDlgGroupItem,
+// SendDlgItemMessage, MapDialogRect and GetDialogBaseUnits. A dialog unit is a quarter of the
+// average character width (the average of the alphabet's letters) and an eighth of the character
+// height of the dialog's font; GetDialogBaseUnits answers them for the system font.
 #include "user/dialog_internal.h"
 #include "user/ui_paint.h"
+
+#include <string>
+#include <vector>
 
 using namespace win16::user;
 
@@ -61,4 +65,68 @@ DWORD WINAPI GetDialogBaseUnits(void) {
     int width = average > 0 ? average : 8;
     int height = tm.tmHeight > 0 ? tm.tmHeight : 16;
     return static_cast<DWORD>(MAKELONG(width, height));
+}
+
+void WINAPI SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned) {
+    std::string text = isSigned ? std::to_string(static_cast<int16_t>(value))
+                                : std::to_string(static_cast<WORD>(value));
+    SetDlgItemText(dialog, id, text.c_str());
+}
+
+UINT WINAPI GetDlgItemInt(HWND dialog, int id, BOOL FAR* translated, BOOL isSigned) {
+    if (translated != nullptr) *translated = FALSE;
+    HWND control = GetDlgItem(dialog, id);
+    if (control == 0) return 0;
+    int length = GetWindowTextLength(control);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    text.resize(static_cast<size_t>(GetWindowText(control, text.data(), length + 1)));
+    // Blanks before and after the number are passed over; anything else that is no digit, or a
+    // number beyond the 16-bit range, is no number.
+    size_t at = text.find_first_not_of(" \t");
+    size_t end = text.find_last_not_of(" \t");
+    if (at == std::string::npos) return 0;
+    bool negative = false;
+    if (isSigned && (text[at] == '-' || text[at] == '+')) {
+        negative = text[at] == '-';
+        ++at;
+    }
+    if (at > end) return 0;
+    long value = 0;
+    for (size_t i = at; i <= end; ++i) {
+        if (text[i] < '0' || text[i] > '9') return 0;
+        value = value * 10 + (text[i] - '0');
+        if (value > 65535) return 0;
+    }
+    if (negative) value = -value;
+    if (isSigned ? (value < -32768 || value > 32767) : value > 65535) return 0;
+    if (translated != nullptr) *translated = TRUE;
+    return static_cast<UINT>(static_cast<WORD>(value));
+}
+
+void WINAPI CheckDlgButton(HWND dialog, int id, UINT check) {
+    SendDlgItemMessage(dialog, id, BM_SETCHECK, check, 0);
+}
+
+UINT WINAPI IsDlgButtonChecked(HWND dialog, int id) {
+    return static_cast<UINT>(SendDlgItemMessage(dialog, id, BM_GETCHECK, 0, 0));
+}
+
+void WINAPI CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) {
+    Window* window = FindWindowRecord(dialog);
+    if (window == nullptr) return;
+    // Every button with an id in the range hears whether it is the one.
+    std::vector<HWND> controls = window->children;
+    for (HWND child : controls) {
+        Window* c = FindWindowRecord(child);
+        if (c == nullptr || c->id < firstId || c->id > lastId) continue;
+        SendMessage(child, BM_SETCHECK, c->id == checkId ? 1 : 0, 0);
+    }
+}
+
+HWND WINAPI GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
+    return NextTabItem(dialog, control, previous != FALSE);
+}
+
+HWND WINAPI GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
+    return NextGroupItem(dialog, control, previous != FALSE);
 }
