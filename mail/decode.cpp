@@ -148,7 +148,10 @@ void PutWordByte(Decoder& d, char c) {
         return;
     }
     d.pending[d.pendingCount++] = c;
-    if (d.pendingCount == PENDING_CAPACITY) ConvertPending(d, FALSE);
+    if (d.pendingCount < PENDING_CAPACITY) return;
+    ConvertPending(d, FALSE);
+    // Bytes that make no character however many follow are given up, not overrun.
+    if (d.pendingCount == PENDING_CAPACITY) ConvertPending(d, TRUE);
 }
 
 // Base64 text, four characters at a time. "?=" ends the text only between groups; inside a group

@@ -177,6 +177,8 @@ const MailCase MailCases[] = {
     {"SplitCharacterThenPlainText", "=?UTF-8?B?R3LD?= tail", "Gr? tail"},
     {"SplitCharacterAtTheEnd", "=?UTF-8?B?R3LD?=", "Gr?"},
     {"InvalidUtf8InWord", "=?UTF-8?Q?caf=E9_ok?=", "caf? ok"},
+    // A stateful set: its escape sequences give no characters, each letter one "?".
+    {"Iso2022JpB", "=?ISO-2022-JP?B?GyRCRnxLXDhsJEckORsoQg==?= ok", "????? ok"},
     {"EmojiIsOneQuestionMark", "=?UTF-8?B?8J+YgCBIaQ==?=", "? Hi"},
     {"LanguageSuffix", "=?UTF-8*de?Q?K=C3=B6ln?=", "K\xF6ln"},
     {"UnknownCharsetKeepsBytes", "=?x-unknown?Q?caf=E9_=C3=A9?=", "caf\xE9 \xC3\xA9"},
