@@ -1,12 +1,13 @@
 // The SDL backend on a real X server. Each test starts its own Xvfb on a free display, presents
 // scenes and reads the X screen back, and feeds input through XTest (and a window manager's close
-// request) to see it come back as host events. Without the Xvfb binary the tests are skipped;
-// scripts/setup.sh installs it.
+// request) to see it come back as host events, and shares the CLIPBOARD selection with another X
+// client. Without the Xvfb binary the tests are skipped; scripts/setup.sh installs it.
 #include "backend/sdl/sdl_backend.h"
 #include "support/xvfb.h"
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -365,6 +367,125 @@ TEST_F(SdlBackendTest, ScreenModeShowsTheComposedScreenInOneWindow) {
     EXPECT_TRUE(Has(mouse, [](const HostEvent& h) {
         return h.kind == HostEvent::Kind::ButtonDown && h.x == 25 && h.y == 35;
     })) << "the window's own coordinates are the screen's";
+}
+
+// Another X client's side of the CLIPBOARD selection: it asks for the text as UTF-8 and reads
+// what the owner answers, or owns the selection itself and answers every request with its text.
+std::optional<std::string> ReadClipboard(Display* x, Backend& backend) {
+    Atom clipboard = XInternAtom(x, "CLIPBOARD", False);
+    Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
+    Atom property = XInternAtom(x, "POSTLET_TEST_CLIP", False);
+    // The owner's claim reaches the server with its next flush.
+    for (auto until = Clock::now() + 2s;
+         XGetSelectionOwner(x, clipboard) == None && Clock::now() < until;)
+        backend.Wait(10ms, {});
+    ::Window requester = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+    XConvertSelection(x, clipboard, utf8, property, requester, CurrentTime);
+    XFlush(x);
+    std::optional<std::string> text;
+    auto deadline = Clock::now() + 2s;
+    // The owner answers from its event loop, which the backend's Wait runs.
+    for (bool answered = false; !answered && Clock::now() < deadline;) {
+        backend.Wait(10ms, {});
+        while (XPending(x) > 0) {
+            XEvent e;
+            XNextEvent(x, &e);
+            if (e.type != SelectionNotify || e.xselection.requestor != requester) continue;
+            answered = true;
+            if (e.xselection.property == None) break;
+            Atom type;
+            int format;
+            unsigned long count, left;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(x, requester, property, 0, 1 << 16, True, AnyPropertyType, &type,
+                                   &format, &count, &left, &data) == Success &&
+                data != nullptr) {
+                text = std::string(reinterpret_cast<char*>(data), count);
+                XFree(data);
+            }
+        }
+    }
+    XDestroyWindow(x, requester);
+    return text;
+}
+
+class ClipboardOwner {
+  public:
+    ClipboardOwner(const std::string& display, std::string utf8) : text_(std::move(utf8)) {
+        x_ = XOpenDisplay(display.c_str());
+        if (x_ == nullptr) return;
+        window_ = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, 1, 1, 0, 0, 0);
+        clipboard_ = XInternAtom(x_, "CLIPBOARD", False);
+        XSetSelectionOwner(x_, clipboard_, window_, CurrentTime);
+        XSync(x_, False);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~ClipboardOwner() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (x_ != nullptr) XCloseDisplay(x_);
+    }
+    bool Owns() const { return x_ != nullptr; }
+
+  private:
+    void Serve() {
+        Atom targets = XInternAtom(x_, "TARGETS", False);
+        Atom utf8 = XInternAtom(x_, "UTF8_STRING", False);
+        while (!stop_) {
+            if (XPending(x_) == 0) {
+                std::this_thread::sleep_for(5ms);
+                continue;
+            }
+            XEvent e;
+            XNextEvent(x_, &e);
+            if (e.type != SelectionRequest) continue;
+            const XSelectionRequestEvent& request = e.xselectionrequest;
+            XSelectionEvent answer{};
+            answer.type = SelectionNotify;
+            answer.requestor = request.requestor;
+            answer.selection = request.selection;
+            answer.target = request.target;
+            answer.time = request.time;
+            answer.property = request.property != None ? request.property : request.target;
+            if (request.target == targets) {
+                Atom offered[] = {targets, utf8, XA_STRING};
+                XChangeProperty(x_, request.requestor, answer.property, XA_ATOM, 32,
+                                PropModeReplace, reinterpret_cast<unsigned char*>(offered), 3);
+            } else {
+                XChangeProperty(x_, request.requestor, answer.property, request.target, 8,
+                                PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(text_.data()),
+                                static_cast<int>(text_.size()));
+            }
+            XSendEvent(x_, request.requestor, False, 0, reinterpret_cast<XEvent*>(&answer));
+            XFlush(x_);
+        }
+    }
+
+    std::string text_;
+    Display* x_ = nullptr;
+    ::Window window_ = 0;
+    Atom clipboard_ = 0;
+    std::atomic<bool> stop_ = false;
+    std::thread thread_;
+};
+
+TEST_F(SdlBackendTest, TheClipboardIsTheHostsClipboard) {
+    Backend& backend = Open();
+    // What the layer puts there, in the code page, another client reads as UTF-8.
+    backend.SetClipboardText(std::string("Gr\xfc\xdf"
+                                         "e"));
+    EXPECT_EQ(ReadClipboard(x_, backend), std::optional<std::string>("Gr\xc3\xbc\xc3\x9f"
+                                                                     "e"));
+    EXPECT_EQ(backend.ClipboardText(), std::optional<std::string>("Gr\xfc\xdf"
+                                                                  "e"));
+
+    // What another client owns, the layer reads in the code page.
+    ClipboardOwner other(server_->display(), "Stra\xc3\x9f"
+                                             "e");
+    ASSERT_TRUE(other.Owns());
+    EXPECT_EQ(backend.ClipboardText(), std::optional<std::string>("Stra\xdf"
+                                                                  "e"));
 }
 
 } // namespace

@@ -543,4 +543,40 @@ TEST_F(EditTest, TheCaretBlinksOnTheClockAndHidesAsOftenAsItIsHidden) {
     EXPECT_FALSE(shown()) << "the caret goes with its window";
 }
 
+// A program filters what a field takes by subclassing it: its procedure sees every message first
+// and hands the rest to the edit's own with CallWindowProc.
+WNDPROCFN& EditsOwnProc() {
+    static WNDPROCFN proc = nullptr;
+    return proc;
+}
+
+LRESULT CALLBACK DigitsOnly(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CHAR && wParam >= ' ' && (wParam < '0' || wParam > '9')) return 0;
+    return CallWindowProc(EditsOwnProc(), hwnd, message, wParam, lParam);
+}
+
+TEST_F(EditTest, ASubclassedEditSeesEveryMessageFirst) {
+    HWND edit = MakeEdit("");
+    SetFocus(edit);
+    WNDPROCFN filter = MakeProcInstance(DigitsOnly, kInstance);
+    LONG own =
+        SetWindowLong(edit, GWL_WNDPROC, MakeFarPointer(reinterpret_cast<const void*>(filter)));
+    EditsOwnProc() = reinterpret_cast<WNDPROCFN>(ResolveFarPointer(own));
+    WNDCLASS cls{};
+    ASSERT_TRUE(GetClassInfo(0, "EDIT", &cls));
+    EXPECT_EQ(EditsOwnProc(), cls.lpfnWndProc) << "the class's procedure was the window's";
+    EXPECT_EQ(GetWindowLong(edit, GWL_WNDPROC),
+              MakeFarPointer(reinterpret_cast<const void*>(filter)));
+    Log().clear();
+    Type("1a2-3");
+    Press(VK_BACK);
+    EXPECT_EQ(Text(edit), "12");
+    EXPECT_EQ(Notifications().size(), 8u)
+        << "three digits and a Backspace, each EN_UPDATE and EN_CHANGE";
+    SetWindowLong(edit, GWL_WNDPROC, own);
+    FreeProcInstance(filter);
+    Type("b");
+    EXPECT_EQ(Text(edit), "12b") << "the edit's own procedure takes letters again";
+}
+
 } // namespace
