@@ -263,8 +263,6 @@ bool Control(const ScriptAction& action) {
         Report(action, "the active window has no such control");
         return false;
     }
-    HWND parent = GetParent(control);
-    WORD controlId = static_cast<WORD>(id);
     if (verb == "click") {
         RECT r;
         GetWindowRect(control, &r);
