@@ -24,10 +24,6 @@
 namespace win16::user {
 namespace {
 
-constexpr WORD kWmCompareItem = 0x0039;
-constexpr WORD kWmVKeyToItem = 0x002E;
-constexpr WORD kWmCharToItem = 0x002F;
-
 // What the dialog manager does with a message that the dialog procedure left alone.
 LRESULT DefaultDialogMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     DialogData* data = DialogOf(hwnd);
@@ -323,9 +319,9 @@ LRESULT WINAPI DefDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (handled) {
             switch (message) {
             case WM_CTLCOLOR:
-            case kWmCompareItem:
-            case kWmVKeyToItem:
-            case kWmCharToItem:
+            case WM_COMPAREITEM:
+            case WM_VKEYTOITEM:
+            case WM_CHARTOITEM:
             case WM_QUERYDRAGICON:
             case WM_INITDIALOG: return static_cast<LRESULT>(static_cast<WORD>(handled));
             default: return GetWindowLong(hwnd, DWL_MSGRESULT);
