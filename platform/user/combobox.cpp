@@ -261,6 +261,11 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     auto keep = KeepAlive(window);
     ComboData& data = ControlDataOf<ComboData>(window);
     switch (message) {
+    case WM_NCCREATE:
+        // The scroll bar a template asks for is the list's, and the field draws its own frame.
+        window.style &= ~(WS_VSCROLL | WS_HSCROLL | WS_BORDER);
+        window.vscroll.visible = window.hscroll.visible = false;
+        break;
     case WM_CREATE: {
         // FIXME: only the drop-down list kind exists; CBS_SIMPLE and CBS_DROPDOWN, which hold
         // an edit field, are drawn and run as drop-down lists.

@@ -174,6 +174,7 @@ TEST_F(ComboBoxTest, TheFieldTakesItsFontsHeightAndTheListTheRest) {
     GetWindowRect(combo, &field);
     int height = field.bottom - field.top;
     EXPECT_LT(height, 40) << "the field, not the template's 100";
+    EXPECT_FALSE(GetWindowLong(combo, GWL_STYLE) & WS_VSCROLL) << "the scroll bar is the list's";
     RECT dropped{};
     EXPECT_EQ(SendMessage(combo, CB_GETDROPPEDCONTROLRECT, 0, POINTER_LPARAM(&dropped)), CB_OKAY);
     EXPECT_EQ(dropped.top, field.top);
