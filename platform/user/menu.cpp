@@ -166,3 +166,11 @@ int WINAPI GetMenuString(HMENU menu, UINT item, LPSTR buffer, int size, UINT fla
     buffer[length] = '\0';
     return static_cast<int>(length);
 }
+
+HMENU WINAPI GetSubMenu(HMENU menu, int position) {
+    const Menu* record = FindMenu(menu);
+    if (record == nullptr || position < 0 || static_cast<size_t>(position) >= record->items.size())
+        return 0;
+    const MenuItem& item = record->items[static_cast<size_t>(position)];
+    return (item.flags & MF_POPUP) ? static_cast<HMENU>(item.id) : 0;
+}

@@ -39,6 +39,20 @@ std::optional<MenuItemRef> FindMenuItem(HMENU menu, UINT item, UINT flags);
 // maximized window, Size only with a sizing border, and so on.
 void UpdateSystemMenu(Window& window, HMENU menu);
 
+// A popup opened from a menu bar tells the bar how it ended, so that the bar can open the next.
+struct MenuBarLink {
+    std::vector<RECT> items; // the bar's items, screen coordinates
+    int current = -1;        // the item whose popup this is
+    enum class Exit {
+        Closed, // chosen, or closed by a click elsewhere, Alt or F10: the menu mode ends
+        Escape, // Escape: back to the bar with the item selected
+        Left,   // the Left or Right key: the neighbouring item's popup opens
+        Right,
+        OtherItem, // the mouse went to another item of the bar: `item` opens
+    } exit = Exit::Closed;
+    int item = -1;
+};
+
 // How a popup menu is run.
 struct MenuTracking {
     HMENU menu = 0;
@@ -51,6 +65,7 @@ struct MenuTracking {
     RECT origin{};              // where it was opened from (the system-menu box or the icon)
     UINT originDoubleClick = 0; // the command that a double click on the origin gives, or 0
     LPARAM commandPoint = 0;    // the lParam of the command when chosen by mouse
+    MenuBarLink* bar = nullptr; // opened from a menu bar
 };
 
 // Runs a popup menu until an item is chosen or the menu is cancelled; sends WM_INITMENU and
@@ -59,6 +74,15 @@ UINT TrackMenu(const MenuTracking& tracking);
 
 // Runs the system menu of `window` (SC_KEYMENU, SC_MOUSEMENU, a click on an icon).
 void TrackSystemMenu(Window& window, bool keyboard, LPARAM point);
+
+// The menu bar of a top-level window: where its items lie, drawing it into the non-client area
+// (menu_bar.cpp) and running it from the mouse (a press on the bar) or from the keyboard (Alt or
+// F10 alone: `character` 0; Alt and a letter: that letter).
+std::vector<RECT> MenuBarItems(const Window& window); // screen coordinates
+bool HasMenuBar(const Window& window);
+void PaintMenuBar(HDC windowDc, Window& window);
+void TrackMenuBarMouse(Window& window, POINT screen);
+void TrackMenuBarKey(Window& window, char character);
 
 // Registers the class of popup menu windows.
 constexpr char kMenuClass[] = "#32768";

@@ -139,6 +139,8 @@ class MenuLoop {
     void Select(int index, bool byMouse);
     int ItemAt(POINT screen) const;
     bool InsidePopup(POINT screen) const;
+    int BarItemAt(POINT screen) const;
+    void LeaveFor(MenuBarLink::Exit exit, int item = -1);
     const Menu* MenuRecord() const { return FindMenu(t_.menu); }
     bool Choose(int index);
     void MoveSelection(int step);
@@ -163,10 +165,14 @@ class MenuLoop {
 bool MenuLoop::Open() {
     Window* owner = FindWindowRecord(t_.owner);
     if (owner == nullptr || MenuRecord() == nullptr) return false;
-    Send(*owner, WM_INITMENU, t_.menu, 0);
-    owner = FindWindowRecord(t_.owner);
-    if (owner == nullptr || MenuRecord() == nullptr) return false;
-    Send(*owner, WM_INITMENUPOPUP, t_.menu, MAKELONG(0, t_.system ? 1 : 0));
+    // A popup of a menu bar: the bar has had its WM_INITMENU, and the popup is told its place.
+    if (t_.bar == nullptr) {
+        Send(*owner, WM_INITMENU, t_.menu, 0);
+        owner = FindWindowRecord(t_.owner);
+        if (owner == nullptr || MenuRecord() == nullptr) return false;
+    }
+    int index = t_.bar != nullptr ? t_.bar->current : 0;
+    Send(*owner, WM_INITMENUPOPUP, t_.menu, MAKELONG(index, t_.system ? 1 : 0));
     if (FindWindowRecord(t_.owner) == nullptr || MenuRecord() == nullptr) return false;
 
     auto record = std::make_unique<MenuPopup>();
@@ -215,8 +221,10 @@ void MenuLoop::Close() {
         CaptionHighlightState() = CaptionHighlight{};
         if (Window* w = FindWindowRecord(t_.owner)) RepaintFrame(*w);
     }
-    if (Window* owner = FindWindowRecord(t_.owner))
-        Send(*owner, WM_MENUSELECT, 0, MAKELONG(0xFFFF, 0));
+    // The bar tells the end of the menu mode itself, once its last popup has closed.
+    if (t_.bar == nullptr)
+        if (Window* owner = FindWindowRecord(t_.owner))
+            Send(*owner, WM_MENUSELECT, 0, MAKELONG(0xFFFF, 0));
     if (command_ != 0 && IsWindow(t_.owner))
         PostMessage(t_.owner, t_.system ? WM_SYSCOMMAND : WM_COMMAND, command_, commandParam_);
 }
@@ -254,6 +262,21 @@ int MenuLoop::ItemAt(POINT screen) const {
 
 bool MenuLoop::InsidePopup(POINT screen) const {
     return Contains(popupRect_, screen);
+}
+
+int MenuLoop::BarItemAt(POINT screen) const {
+    if (t_.bar == nullptr) return -1;
+    for (size_t i = 0; i < t_.bar->items.size(); ++i)
+        if (Contains(t_.bar->items[i], screen)) return static_cast<int>(i);
+    return -1;
+}
+
+void MenuLoop::LeaveFor(MenuBarLink::Exit exit, int item) {
+    if (t_.bar != nullptr) {
+        t_.bar->exit = exit;
+        t_.bar->item = item;
+    }
+    done_ = true;
 }
 
 bool MenuLoop::Choose(int index) {
@@ -325,9 +348,14 @@ void MenuLoop::Mouse(const MSG& msg) {
         if (InsidePopup(p)) {
             mouseEntered_ = true;
             Select(ItemAt(p), true);
-        } else if (mouseEntered_) {
-            Select(-1, true);
+            return;
         }
+        // Along a menu bar the mouse opens each item's popup in turn.
+        if (int item = BarItemAt(p); item >= 0 && item != t_.bar->current) {
+            LeaveFor(MenuBarLink::Exit::OtherItem, item);
+            return;
+        }
+        if (mouseEntered_) Select(-1, true);
         return;
     }
     bool left = m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK || m == WM_NCLBUTTONDOWN ||
@@ -339,6 +367,10 @@ void MenuLoop::Mouse(const MSG& msg) {
         if (InsidePopup(p)) {
             mouseEntered_ = true;
             Select(ItemAt(p), true);
+            return;
+        }
+        if (int item = BarItemAt(p); item >= 0 && item != t_.bar->current) {
+            LeaveFor(MenuBarLink::Exit::OtherItem, item);
             return;
         }
         if (left && Contains(t_.origin, p) && t_.originDoubleClick != 0 &&
@@ -388,7 +420,12 @@ void MenuLoop::Key(const MSG& msg) {
                 commandParam_ = 0;
             break;
         }
-        case VK_ESCAPE:
+        case VK_LEFT:
+        case VK_RIGHT:
+            if (t_.bar != nullptr)
+                LeaveFor(key == VK_LEFT ? MenuBarLink::Exit::Left : MenuBarLink::Exit::Right);
+            break;
+        case VK_ESCAPE: LeaveFor(MenuBarLink::Exit::Escape); break;
         case VK_F10: done_ = true; break;
         default: break;
         }

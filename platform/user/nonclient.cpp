@@ -5,6 +5,8 @@
 // and maximize (or restore) boxes at its right; and the window's own scroll bars.
 #include "user/nonclient.h"
 
+#include "user/menu_internal.h"
+
 #include "user/nonclient_layout.h"
 #include "user/scrollbar_internal.h"
 #include "user/ui_paint.h"
@@ -151,8 +153,7 @@ LRESULT NonClientHitTest(Window& window, POINT p) {
     if (Contains(layout.sizeBox, p)) return HTSIZE;
     if (layout.vscroll && Contains(layout.vbar, p)) return HTVSCROLL;
     if (layout.hscroll && Contains(layout.hbar, p)) return HTHSCROLL;
-    if (window.menu != 0 && !window.IsChild() && p.y < window.client.top &&
-        p.y > layout.captionBar.bottom)
+    if (HasMenuBar(window) && p.y < window.client.top && p.y > layout.captionBar.bottom)
         return HTMENU;
     return HTNOWHERE;
 }
@@ -165,12 +166,7 @@ void NonClientPaint(Window& window) {
     bool active = window.activeFrame;
     DrawFrame(dc, layout, active);
     if (layout.caption) DrawCaption(dc, window, layout, active);
-    if (window.menu != 0 && !window.IsChild() && layout.caption) {
-        // FIXME: menu bars are not drawn; their band shows the menu colour.
-        RECT band = MakeRect(window.client.left, layout.captionBar.bottom + 1, window.client.right,
-                             window.client.top - 1);
-        FillSys(dc, Shifted(band, -window.window.left, -window.window.top), COLOR_MENU);
-    }
+    PaintMenuBar(dc, window);
     DrawWindowScrollBars(dc, window);
     ReleaseDC(window.handle, dc);
     SceneChanged();

@@ -325,6 +325,7 @@ void NonClientMouse(Window& window, UINT message, WPARAM hit, POINT screen) {
         switch (code) {
         case HTCAPTION: SendSysCommand(window, SC_MOVE + HTCAPTION, screen); return;
         case HTSYSMENU: SendSysCommand(window, SC_MOUSEMENU + HTSYSMENU, screen); return;
+        case HTMENU: SendSysCommand(window, SC_MOUSEMENU + HTMENU, screen); return;
         case HTMINBUTTON:
             if (TrackCaptionBox(window, HTMINBUTTON) && !window.destroyed)
                 SendSysCommand(window, SC_MINIMIZE, screen);
@@ -360,6 +361,7 @@ void NonClientMouse(Window& window, UINT message, WPARAM hit, POINT screen) {
         case HTMAXBUTTON:
         case HTVSCROLL:
         case HTHSCROLL:
+        case HTMENU:
             // The second press of a double click on a box or a bar is one more press.
             NonClientMouse(window, WM_NCLBUTTONDOWN, hit, screen);
             return;
@@ -396,8 +398,12 @@ void SysCommand(Window& window, WPARAM command, LPARAM lParam) {
         } else if (character == 0) {
             if (top.IsMinimized())
                 TrackSystemMenu(top, true, 0);
+            else if (HasMenuBar(top))
+                TrackMenuBarKey(top, 0);
             else if (top.style & WS_SYSMENU)
                 SelectSystemBox(top);
+        } else if (HasMenuBar(top)) {
+            TrackMenuBarKey(top, character);
         } else {
             // Alt and a letter with no menu bar to hold it: the window may answer for it.
             LRESULT answer =
@@ -406,7 +412,12 @@ void SysCommand(Window& window, WPARAM command, LPARAM lParam) {
         }
         return;
     }
-    case SC_MOUSEMENU: TrackSystemMenu(TopLevelOf(window), false, lParam); return;
+    case SC_MOUSEMENU:
+        if (low == HTMENU && HasMenuBar(TopLevelOf(window)))
+            TrackMenuBarMouse(TopLevelOf(window), point);
+        else
+            TrackSystemMenu(TopLevelOf(window), false, lParam);
+        return;
     case SC_VSCROLL: ScrollBarMouse(window, SB_VERT, point); return;
     case SC_HSCROLL: ScrollBarMouse(window, SB_HORZ, point); return;
     case SC_NEXTWINDOW: SwitchWindow(TopLevelOf(window), true); return;

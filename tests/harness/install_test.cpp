@@ -44,7 +44,8 @@ class Install : public ::testing::Test {
 };
 
 TEST_F(Install, PlacesTheProgramItsLibrariesAndTheirRunPaths) {
-    for (const char* file : {"bin/postlet", "bin/WINSOCK.DLL", "lib/postlet/libwin16.so"})
+    for (const char* file :
+         {"bin/postlet", "bin/WINSOCK.DLL", "bin/POSTLET.HLP", "lib/postlet/libwin16.so"})
         EXPECT_TRUE(fs::is_regular_file(root_ / file)) << file;
     // What the loader takes for each installed binary: the platform library of the install,
     // never the one of the build tree.
@@ -78,6 +79,23 @@ TEST_F(Install, InstalledProgramPollsAMailFile) {
     EXPECT_EQ(JsonField(dump, "count"), "3");
     EXPECT_EQ(EventsOf(run, "sound").size(), 1u);
     EXPECT_TRUE(EventsOf(run, "messagebox").empty()) << run.output;
+}
+
+// The Help command finds POSTLET.HLP beside the installed program and opens its contents.
+TEST_F(Install, InstalledProgramOpensItsHelpFile) {
+    Program program;
+    program.UseExecutable(Executable().string());
+    program.File("INBOX", "");
+    program.Config({"MailFile=C:\\INBOX"});
+    auto run = program.Run({"syscommand 6", "wait 1", "close"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    auto help = EventsOf(run, "help");
+    ASSERT_FALSE(help.empty()) << run.output;
+    EXPECT_EQ(JsonField(help[0], "command"), "contents");
+    std::string file = JsonField(help[0], "file");
+    EXPECT_EQ(file.substr(file.rfind('\\') + 1), "POSTLET.HLP");
+    EXPECT_TRUE(EventsOf(run, "messagebox").empty()) << "the file was found and read\n"
+                                                     << run.output;
 }
 
 // The network source loads WINSOCK.DLL from the installed program's directory: the poll reaches

@@ -737,6 +737,11 @@ LRESULT WINAPI CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam
 
 HMENU WINAPI GetSystemMenu(HWND window, BOOL revert);
 HMENU WINAPI CreatePopupMenu(void);
+HMENU WINAPI CreateMenu(void); // a menu bar
+HMENU WINAPI GetMenu(HWND window);
+BOOL WINAPI SetMenu(HWND window, HMENU menu);
+void WINAPI DrawMenuBar(HWND window);
+HMENU WINAPI GetSubMenu(HMENU menu, int position);
 BOOL WINAPI DestroyMenu(HMENU menu);
 BOOL WINAPI AppendMenu(HMENU menu, UINT flags, UINT id, LPCSTR text);
 BOOL WINAPI ModifyMenu(HMENU menu, UINT item, UINT flags, UINT id, LPCSTR text);

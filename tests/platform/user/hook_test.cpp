@@ -1,5 +1,5 @@
 // Message-filter and get-message hooks chain by kind, the one set last first, and pass a
-// message on with CallNextHookEx; WinHelp journals what the program asked for.
+// message on with CallNextHookEx.
 #include "window_fixture.h"
 
 #include "support/test_support.h"
@@ -83,17 +83,6 @@ TEST_F(WindowTest, GetMessageHooksSeeWhatTheQueueHandsOutAndMayChangeIt) {
     PostMessage(hwnd, WM_USER, 0, 0);
     ASSERT_TRUE(GetMessage(&m, hwnd, 0, 0));
     EXPECT_EQ(m.message, WM_USER);
-}
-
-TEST_F(WindowTest, WinHelpJournalsTheRequest) {
-    testing_support::JournalRecorder journal;
-    EXPECT_TRUE(WinHelp(0, "C:\\POSTLET.HLP", HELP_CONTEXT, 4));
-    EXPECT_TRUE(WinHelp(0, "C:\\POSTLET.HLP", HELP_QUIT, 0));
-    ASSERT_EQ(journal.lines().size(), 2u);
-    EXPECT_EQ(journal.lines()[0].substr(journal.lines()[0].find("\"event\"")),
-              "\"event\":\"help\",\"file\":\"C:\\\\POSTLET.HLP\",\"command\":\"context\","
-              "\"context\":4}");
-    EXPECT_EQ(testing_support::JsonField(journal.lines()[1], "command"), "quit");
 }
 
 } // namespace
