@@ -1,4 +1,6 @@
-// The dialog part of the script's dump (see dialog_dump.h).
+// The dialog part of the script's dump (see dialog_dump.h): besides every control's text and
+// state, a list box's and a combo box's selection and lines, and a scroll bar's range and
+// position.
 #include "harness/dialog_dump.h"
 
 #include "harness/journal.h"
@@ -26,6 +28,36 @@ std::string Text(HWND hwnd) {
     return text;
 }
 
+// A list box's or a combo box's selection and lines; a scroll bar's range and position.
+std::string ListMembers(HWND control, bool combo, DWORD style) {
+    UINT count = combo ? CB_GETCOUNT : LB_GETCOUNT, current = combo ? CB_GETCURSEL : LB_GETCURSEL;
+    UINT length = combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, text = combo ? CB_GETLBTEXT : LB_GETTEXT;
+    int selected = static_cast<int16_t>(SendMessage(control, current, 0, 0));
+    std::string out = ",\"selection\":" + std::to_string(selected < 0 ? -1 : selected);
+    // Owner-drawn lines without strings hold the program's values, not texts.
+    DWORD ownerDrawn = combo ? (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)
+                             : (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE);
+    DWORD hasStrings = combo ? CBS_HASSTRINGS : LBS_HASSTRINGS;
+    if ((style & ownerDrawn) && !(style & hasStrings)) return out;
+    out += ",\"lines\":[";
+    int lines = static_cast<int>(SendMessage(control, count, 0, 0));
+    for (int i = 0; i < lines; ++i) {
+        auto size = static_cast<int16_t>(SendMessage(control, length, static_cast<WPARAM>(i), 0));
+        std::string line(static_cast<size_t>(size < 0 ? 0 : size) + 1, '\0');
+        SendMessage(control, text, static_cast<WPARAM>(i), POINTER_LPARAM(line.data()));
+        line.resize(static_cast<size_t>(size < 0 ? 0 : size));
+        out += (i ? "," : "") + JsonQuote(line);
+    }
+    return out + "]";
+}
+
+std::string ScrollMembers(HWND control) {
+    int low = 0, high = 0;
+    GetScrollRange(control, SB_CTL, &low, &high);
+    return ",\"range\":[" + std::to_string(low) + "," + std::to_string(high) +
+           "],\"position\":" + std::to_string(GetScrollPos(control, SB_CTL));
+}
+
 const char* Bool(bool value) {
     return value ? "true" : "false";
 }
@@ -47,6 +79,9 @@ std::string Control(HWND control) {
         out += ",\"selection\":[" + std::to_string(LOWORD(sel)) + "," +
                std::to_string(HIWORD(sel)) + "]";
     }
+    if (cls == "LISTBOX" || cls == "COMBOBOX")
+        out += ListMembers(control, cls == "COMBOBOX", style);
+    if (cls == "SCROLLBAR") out += ScrollMembers(control);
     int kind = static_cast<int>(style & 0x0F);
     if (cls == "BUTTON" && kind != BS_PUSHBUTTON && kind != BS_DEFPUSHBUTTON &&
         kind != BS_GROUPBOX && kind != BS_OWNERDRAW && kind != BS_USERBUTTON)

@@ -15,6 +15,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -71,6 +73,8 @@ class OpenDialogTest : public UiTest {
 };
 
 TEST_F(OpenDialogTest, BrowsesFromTheMailFolderToAnotherAndPicksAFile) {
+    std::string dumpFile = (dir.path() / "dump.json").string();
+    std::string dumpLine = "dump " + dumpFile;
     char before[144];
     ASSERT_NE(_getdcwd(0, before, sizeof before), nullptr);
     Script({
@@ -79,9 +83,28 @@ TEST_F(OpenDialogTest, BrowsesFromTheMailFolderToAnotherAndPicksAFile) {
         "control 1121 select 1", // "[sounds]", after "[mail]"
         "key ENTER",
         "control 1120 select 1", // "b.wav", after "a.txt"
+        dumpLine.c_str(),
         "control 1 click",
     });
     ASSERT_TRUE(GetOpenFileName(&ofn));
+    // What the dialog showed before OK, as the harness reads it back.
+    std::ifstream in(dumpFile);
+    std::stringstream dump;
+    dump << in.rdbuf();
+    std::string json = dump.str();
+    for (const char* part : {
+             "\"caption\":\"Sound file\"",
+             "{\"id\":1152,\"class\":\"EDIT\",\"text\":\"b.wav\"",
+             "\"id\":1120,\"class\":\"LISTBOX\",\"text\":\"\",\"enabled\":true,\"visible\":true,"
+             "\"focus\":true,\"selection\":1,\"lines\":[\"a.txt\",\"b.wav\",\"c.wav\"]}",
+             "{\"id\":1121,\"class\":\"LISTBOX\",\"text\":\"\",\"enabled\":true,\"visible\":true,"
+             "\"focus\":false,\"selection\":-1,\"lines\":[\"[..]\"]}",
+             "{\"id\":1136,\"class\":\"COMBOBOX\",\"text\":\"All files (*.*)\"",
+             "\"selection\":1,\"lines\":[\"Sound files (*.WAV)\",\"All files (*.*)\"]",
+             "\"lines\":[\"q:\",\"z:\"]",
+             "{\"id\":1088,\"class\":\"STATIC\",\"text\":\"q:\\\\sounds\"",
+         })
+        EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
     EXPECT_STREQ(file, "q:\\sounds\\b.wav");
     EXPECT_EQ(ofn.nFileOffset, 10u);
     EXPECT_EQ(ofn.nFileExtension, 12u);

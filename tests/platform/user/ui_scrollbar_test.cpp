@@ -6,8 +6,13 @@
 #include "ui_fixture.h"
 
 #include "gdi/surface.h"
+#include "harness/script.h"
+#include "win16/resource.h"
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 namespace {
 
@@ -262,6 +267,68 @@ TEST_F(ScrollBarControlTest, ItsShaftTakesTheParentsBrushAndItsThumbMovesWhenRed
     EXPECT_TRUE(redAt(100)) << "redrawn at once";
     EXPECT_FALSE(redAt(25)) << "the thumb at the left end";
     Override() = nullptr;
+}
+
+// A Colours-like dialog: three bars the dialog colours and moves, read back through the dump.
+constexpr HINSTANCE kColourModule = 0x3400;
+const DLGITEMTEMPLATE16 kColourItems[] = {
+    {"SCROLLBAR", SBS_HORZ | WS_TABSTOP | WS_VISIBLE, 8, 74, 132, 9, 200, ""},
+    {"SCROLLBAR", SBS_HORZ | WS_TABSTOP | WS_VISIBLE, 8, 95, 132, 9, 201, ""},
+    {"BUTTON", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 5, 135, 37, 14, IDOK, "&OK"},
+};
+const DLGTEMPLATE16 kColourTemplate = {WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT,
+                                       28,
+                                       23,
+                                       170,
+                                       153,
+                                       "Colors",
+                                       8,
+                                       "Helv",
+                                       kColourItems,
+                                       3};
+const Win16Resource kColourResources[] = {
+    {RT_DIALOG, "COLORBOX", &kColourTemplate, sizeof kColourTemplate}, {0, nullptr, nullptr, 0}};
+
+BOOL CALLBACK ColourProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        for (int id : {200, 201}) {
+            SetScrollRange(GetDlgItem(dialog, id), SB_CTL, 0, 255, FALSE);
+            SetScrollPos(GetDlgItem(dialog, id), SB_CTL, 255, FALSE);
+        }
+        return TRUE;
+    case WM_HSCROLL:
+        if (wParam == SB_LINEUP) {
+            HWND bar = static_cast<HWND>(HIWORD(lParam));
+            SetScrollPos(bar, SB_CTL, GetScrollPos(bar, SB_CTL) - 1, TRUE);
+        }
+        return TRUE;
+    case WM_COMMAND:
+        if (wParam == IDOK) EndDialog(dialog, IDOK);
+        return TRUE;
+    default: return FALSE;
+    }
+}
+
+TEST_F(UiTest, TheDumpReadsAScrollBarsRangeAndPosition) {
+    RegisterResources(kColourModule, kColourResources);
+    std::string file = ::testing::TempDir() + "scrollbar_dump.json";
+    std::remove(file.c_str());
+    win16::harness::AddScriptLine("key LEFT"); // the first bar has the focus
+    win16::harness::AddScriptLine("key LEFT");
+    win16::harness::AddScriptLine("dump " + file);
+    win16::harness::AddScriptLine("key ENTER");
+    EXPECT_EQ(DialogBox(kColourModule, "COLORBOX", 0, ColourProc), IDOK);
+    std::ifstream in(file);
+    std::stringstream dump;
+    dump << in.rdbuf();
+    std::string json = dump.str();
+    EXPECT_NE(json.find("{\"id\":200,\"class\":\"SCROLLBAR\",\"text\":\"\",\"enabled\":true,"
+                        "\"visible\":true,\"focus\":true,\"range\":[0,255],\"position\":253}"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"focus\":false,\"range\":[0,255],\"position\":255}"), std::string::npos)
+        << json;
 }
 
 } // namespace
