@@ -7,7 +7,9 @@
 
 #include "dos/dos_namespace.h"
 #include "harness/journal.h"
+#include "harness/script.h"
 #include "support/test_support.h"
+#include "win16/resource.h"
 #include "winhelp/compiler/help_source.h"
 #include "winhelp/help_window.h"
 #include "winhelp/topic_view.h"
@@ -190,6 +192,64 @@ TEST_F(HelpTest, HelpOnHelpShowsTheViewersOwnHelp) {
     ASSERT_TRUE(WinHelp(0, file_.c_str(), HELP_HELPONHELP, 0));
     EXPECT_EQ(Title(), "How to Use Help");
     EXPECT_EQ(CurrentHelpPage().file, "");
+}
+
+// A dialog that asks for help as the program's dialogs do, while it runs modally.
+constexpr HINSTANCE kHelpDialogModule = 0x3180;
+const DLGITEMTEMPLATE16 kHelpDialogItems[] = {
+    {"BUTTON", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 10, 10, 50, 14, IDOK, "OK"},
+    {"BUTTON", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 62, 10, 50, 14, 101, "&Help"},
+};
+const DLGTEMPLATE16 kHelpDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+                                   10,
+                                   10,
+                                   120,
+                                   40,
+                                   "Asks for help",
+                                   8,
+                                   "Helv",
+                                   kHelpDialogItems,
+                                   2};
+const Win16Resource kHelpDialogResources[] = {
+    {RT_DIALOG, "HELPDLG", &kHelpDialog, sizeof kHelpDialog},
+    {0, nullptr, nullptr, 0},
+};
+
+std::string& HelpDialogFile() {
+    static std::string file;
+    return file;
+}
+bool& HelpClosedWhileDialogRan() {
+    static bool closed = false;
+    return closed;
+}
+
+BOOL CALLBACK HelpDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) return TRUE;
+    if (message == WM_COMMAND && wParam == 101) {
+        WinHelp(dialog, HelpDialogFile().c_str(), HELP_CONTEXT, 20);
+        return TRUE;
+    }
+    if (message == WM_COMMAND && (wParam == IDOK || wParam == IDCANCEL)) {
+        HelpClosedWhileDialogRan() = HelpWindow() == 0;
+        EndDialog(dialog, wParam);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+TEST_F(HelpTest, HelpAskedForByAModalDialogTakesItsOwnKeys) {
+    RegisterResources(kHelpDialogModule, kHelpDialogResources);
+    HelpDialogFile() = file_;
+    HWND owner = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    // The dialog's Help button opens the help window, which takes the keyboard: the first Escape
+    // reaches it and closes it; the second reaches the dialog, still open, and cancels it.
+    win16::harness::AddScriptLine("control 101 click");
+    win16::harness::AddScriptLine("key ESCAPE");
+    win16::harness::AddScriptLine("key ESCAPE");
+    EXPECT_EQ(DialogBox(kHelpDialogModule, "HELPDLG", owner, HelpDialogProc), IDCANCEL);
+    EXPECT_TRUE(HelpClosedWhileDialogRan());
+    EXPECT_EQ(HelpWindow(), 0);
 }
 
 struct BadFileCase {
