@@ -136,6 +136,15 @@ struct IntCase {
 
 TEST_F(DialogItemsTest, NumbersChecksAndRadioGroupsByTheirIds) {
     HWND dialog = Modeless();
+    // The edits write in the template's font: "Helv" at 8 points, bold as Windows 3.1 makes it.
+    auto font = static_cast<HFONT>(SendDlgItemMessage(dialog, 101, WM_GETFONT, 0, 0));
+    ASSERT_NE(font, 0);
+    EXPECT_EQ(font, static_cast<HFONT>(SendMessage(dialog, WM_GETFONT, 0, 0)));
+    LOGFONT logical{};
+    ASSERT_NE(GetObject(font, sizeof logical, &logical), 0);
+    EXPECT_STREQ(logical.lfFaceName, "Helv");
+    EXPECT_EQ(logical.lfHeight, -11) << "8 points at 96 pixels an inch, rounded";
+    EXPECT_EQ(logical.lfWeight, FW_BOLD);
     const IntCase cases[] = {
         {"110", false, 110, TRUE},  {"  42 ", false, 42, TRUE},    {"-5", true, 65531, TRUE},
         {"+7", true, 7, TRUE},      {"-32768", true, 32768, TRUE}, {"32767", true, 32767, TRUE},
@@ -244,6 +253,16 @@ TEST_F(DialogItemsTest, TheKeyboardFindsItsWayThroughADialogWithEdits) {
          103,
          {},
          {3, 3}},
+        {"a click in an edit gives the default back to OK",
+         IDCANCEL,
+         [](HWND d) {
+             RECT r;
+             GetWindowRect(GetDlgItem(d, 101), &r);
+             Click(r.left + 3, (r.top + r.bottom) / 2);
+         },
+         101,
+         {},
+         {0, 0}},
         {"SetFocus into an edit selects nothing",
          101,
          [](HWND d) { SetFocus(GetDlgItem(d, 103)); },
@@ -264,6 +283,14 @@ TEST_F(DialogItemsTest, TheKeyboardFindsItsWayThroughADialogWithEdits) {
         EXPECT_EQ(Rec().commands, c.commands);
         if (c.selection.first >= 0) {
             EXPECT_EQ(Selection(focus), c.selection);
+        }
+        // The default push button's border is on OK unless a push button has the focus.
+        if (c.focus != 0) {
+            bool onPush = c.focus == IDOK || c.focus == IDCANCEL || c.focus == 10;
+            for (int id : {IDOK, IDCANCEL, 10})
+                EXPECT_EQ(GetWindowLong(GetDlgItem(dialog, id), GWL_STYLE) & 0x0F,
+                          id == (onPush ? c.focus : IDOK) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON)
+                    << "button " << id;
         }
         DestroyWindow(dialog);
     }

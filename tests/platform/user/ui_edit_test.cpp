@@ -579,4 +579,88 @@ TEST_F(EditTest, ASubclassedEditSeesEveryMessageFirst) {
     EXPECT_EQ(Text(edit), "12b") << "the edit's own procedure takes letters again";
 }
 
+struct AnswerCase {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    LRESULT answer;
+};
+
+TEST_F(EditTest, TheEditMessagesAnswerAsWindowsDoes) {
+    HWND edit = MakeEdit("hello world");
+    SendMessage(edit, EM_SETSEL, 0, MAKELONG(6, 11));
+    EXPECT_EQ(SendMessage(edit, EM_GETMODIFY, 0, 0), FALSE) << "WM_SETTEXT leaves it unmodified";
+    EXPECT_EQ(SendMessage(edit, EM_CANUNDO, 0, 0), FALSE);
+    const AnswerCase cases[] = {
+        {"EM_GETSEL", EM_GETSEL, 0, 0, MAKELONG(6, 11)},
+        {"EM_LINELENGTH of the text", EM_LINELENGTH, 0, 0, 11},
+        {"EM_LINELENGTH of what the selection leaves", EM_LINELENGTH, 0xFFFF, 0, 6},
+        {"EM_GETLINECOUNT", EM_GETLINECOUNT, 0, 0, 1},
+        {"EM_LINEINDEX of the line", EM_LINEINDEX, 0, 0, 0},
+        {"EM_LINEINDEX beyond it", EM_LINEINDEX, 1, 0, -1},
+        {"WM_GETTEXTLENGTH", WM_GETTEXTLENGTH, 0, 0, 11},
+        {"EM_GETPASSWORDCHAR without ES_PASSWORD", EM_GETPASSWORDCHAR, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SendMessage(edit, c.message, c.wParam, c.lParam), c.answer);
+    }
+    // EM_GETLINE: the buffer's first word is its size; the line comes without a zero.
+    char line[8];
+    std::memset(line, 0xCC, sizeof line);
+    line[0] = 5;
+    line[1] = 0;
+    EXPECT_EQ(SendMessage(edit, EM_GETLINE, 0, MakeFarPointer(line)), 5);
+    EXPECT_EQ(std::string(line, 5), "hello");
+    EXPECT_EQ(static_cast<unsigned char>(line[5]), 0xCC);
+    // A change marks it modified and can be taken back; a second undo brings it again.
+    SendMessage(edit, EM_REPLACESEL, 0, MakeFarPointer("there"));
+    EXPECT_EQ(Text(edit), "hello there");
+    EXPECT_EQ(SendMessage(edit, EM_GETMODIFY, 0, 0), TRUE);
+    EXPECT_EQ(SendMessage(edit, EM_CANUNDO, 0, 0), TRUE);
+    SendMessage(edit, EM_UNDO, 0, 0);
+    EXPECT_EQ(Text(edit), "hello world");
+    EXPECT_EQ(Selection(edit), std::make_pair(6, 11)) << "what came back is selected";
+    SendMessage(edit, WM_UNDO, 0, 0);
+    EXPECT_EQ(Text(edit), "hello there");
+    SendMessage(edit, EM_EMPTYUNDOBUFFER, 0, 0);
+    EXPECT_EQ(SendMessage(edit, EM_CANUNDO, 0, 0), FALSE);
+    SendMessage(edit, EM_SETMODIFY, FALSE, 0);
+    EXPECT_EQ(SendMessage(edit, EM_GETMODIFY, 0, 0), FALSE);
+    // EM_SETPASSWORDCHAR turns the password style on and off.
+    SendMessage(edit, EM_SETPASSWORDCHAR, '#', 0);
+    EXPECT_EQ(SendMessage(edit, EM_GETPASSWORDCHAR, 0, 0), '#');
+    EXPECT_EQ(GetWindowLong(edit, GWL_STYLE) & ES_PASSWORD, ES_PASSWORD);
+    SendMessage(edit, EM_SETPASSWORDCHAR, 0, 0);
+    EXPECT_EQ(GetWindowLong(edit, GWL_STYLE) & ES_PASSWORD, 0);
+    // A selection's start of -1 takes the selection away and leaves the caret.
+    SendMessage(edit, EM_SETSEL, 0, MAKELONG(2, 4));
+    SendMessage(edit, EM_SETSEL, 0, MAKELONG(0xFFFF, 0));
+    EXPECT_EQ(Selection(edit), std::make_pair(4, 4));
+}
+
+TEST_F(EditTest, TheParentsColourForEditsIsHonoured) {
+    HBRUSH red = CreateSolidBrush(RGB(200, 0, 0));
+    std::vector<WORD> kinds;
+    Override() = [&](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+        if (hwnd != parent_ || message != WM_CTLCOLOR) return false;
+        kinds.push_back(HIWORD(lParam));
+        SetBkColor(static_cast<HDC>(wParam), RGB(200, 0, 0));
+        result = red;
+        return true;
+    };
+    HWND edit = MakeEdit("");
+    InvalidateRect(edit, nullptr, TRUE);
+    UpdateWindow(edit);
+    Override() = nullptr;
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.back(), CTLCOLOR_EDIT);
+    EXPECT_EQ(Count(Pixels(edit), COLOR_WINDOW), 0u);
+    std::vector<uint32_t> px = Pixels(edit);
+    EXPECT_EQ(px[px.size() / 2], win16::gdi::PixelOf(RGB(200, 0, 0)));
+    DestroyWindow(edit);
+    DeleteObject(red);
+}
+
 } // namespace
