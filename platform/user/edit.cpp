@@ -33,6 +33,9 @@ constexpr int kDefaultLimit = 30000;
 constexpr int kLargestLimit = 0xFFFF;
 // EM_SETSEL's end beyond every text: "to the end".
 constexpr WORD kSelectionToEnd = 0x7FFF;
+// The edit's own timer while a drag past an edge scrolls the text, and its period.
+constexpr UINT kDragTimer = 0x7E01;
+constexpr UINT kDragScrollTime = 100;
 
 struct EditData final : WindowData {
     std::string text;
@@ -43,7 +46,9 @@ struct EditData final : WindowData {
     HFONT font = 0;
     char passwordChar = '*';
     bool focused = false;
-    bool tracking = false; // the mouse drags a selection
+    bool tracking = false;  // the mouse drags a selection
+    bool scrolling = false; // ... past an edge, and the drag timer scrolls on
+    int dragX = 0;          // where the dragging mouse was last, in client coordinates
     bool modified = false;
     // One step of undo: the text before the last change, kept across a run of typing.
     std::string undoText;
@@ -477,20 +482,35 @@ void MouseDown(Window& w, LPARAM lParam) {
     SetCapture(w.handle);
 }
 
-void MouseMove(Window& w, LPARAM lParam) {
+// Follows the mouse that drags a selection. Past an edge the text scrolls one character that
+// way, and goes on scrolling on a timer while the mouse stays there, as Windows does.
+void DragTo(Window& w, int x) {
     EditData& d = DataOf(w);
-    if (!d.tracking) return;
     Layout layout = Measure(w, d);
-    int x = PointX(lParam);
     int at = IndexAt(w, d, layout, x);
-    // Dragging past an edge scrolls one character further that way.
+    bool beyond = x < layout.left || x > layout.right;
     if (x < layout.left && at > 0) at = std::max(0, std::min(at, d.first) - 1);
     if (x > layout.right && at < Length(d)) at = std::min(Length(d), at + 1);
+    d.dragX = x;
+    if (beyond && !d.scrolling && (w.style & ES_AUTOHSCROLL))
+        d.scrolling = SetTimer(w.handle, kDragTimer, kDragScrollTime, nullptr) != 0;
+    else if (!beyond && d.scrolling) {
+        KillTimer(w.handle, kDragTimer);
+        d.scrolling = false;
+    }
     if (at != d.caret) MoveCaret(w, at, true);
+}
+
+void MouseMove(Window& w, LPARAM lParam) {
+    if (DataOf(w).tracking) DragTo(w, PointX(lParam));
 }
 
 void EndTracking(Window& w) {
     EditData& d = DataOf(w);
+    if (d.scrolling) {
+        KillTimer(w.handle, kDragTimer);
+        d.scrolling = false;
+    }
     if (!d.tracking) return;
     d.tracking = false;
     if (GetCapture() == w.handle) ReleaseCapture();
@@ -594,8 +614,21 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEMOVE: MouseMove(w, lParam); return 0;
     case WM_LBUTTONUP:
     case WM_CANCELMODE: EndTracking(w); return 0;
+    case WM_TIMER:
+        if (wParam == kDragTimer && d.tracking) {
+            DragTo(w, d.dragX);
+            return 0;
+        }
+        break;
     case WM_KEYDOWN: KeyDown(w, wParam); return 0;
     case WM_CHAR: Character(w, static_cast<char>(wParam)); return 0;
+    case WM_SYSCHAR:
+        // Alt+Backspace is the old key for undo.
+        if (wParam == '\b') {
+            Undo(w);
+            return 0;
+        }
+        break;
     case WM_CUT:
         if (Password(w) || ReadOnly(w)) return 0;
         Copy(w);

@@ -663,4 +663,48 @@ TEST_F(EditTest, TheParentsColourForEditsIsHonoured) {
     DeleteObject(red);
 }
 
+TEST_F(EditTest, ADragPastTheEdgeGoesOnScrollingWhileTheMouseStaysThere) {
+    std::string text(80, 'm');
+    HWND edit = MakeEdit(text.c_str(), ES_AUTOHSCROLL, 100);
+    RECT r;
+    GetWindowRect(edit, &r);
+    int y = (r.top + r.bottom) / 2;
+    QueueMouseMove(r.left + 3, y);
+    QueueMouseButton(1, true, r.left + 3, y);
+    QueueMouseMove(r.right + 20, y);
+    Pump();
+    int first = Selection(edit).second;
+    EXPECT_GT(first, 0);
+    // The mouse stays put past the right edge: the clock alone moves the selection on.
+    for (int i = 0; i < 10; ++i) {
+        win16::harness::ClockAdvanceTo(win16::harness::ClockNow() + 100);
+        Pump();
+    }
+    int later = Selection(edit).second;
+    EXPECT_GE(later, first + 8) << "one character a tick";
+    QueueMouseButton(1, false, r.right + 20, y);
+    Pump();
+    win16::harness::ClockAdvanceTo(win16::harness::ClockNow() + 1000);
+    Pump();
+    EXPECT_EQ(Selection(edit).second, later) << "the button's release ends the scrolling";
+    EXPECT_EQ(Selection(edit).first, 0);
+}
+
+TEST_F(EditTest, AltBackspaceUndoesAndADisabledEditGraysItsText) {
+    HWND edit = MakeEdit("abc");
+    SetFocus(edit);
+    SendMessage(edit, EM_SETSEL, 0, MAKELONG(3, 3));
+    Type("d");
+    AltKey(VK_BACK);
+    Pump();
+    EXPECT_EQ(Text(edit), "abc");
+    SetFocus(0);
+    EXPECT_GT(Count(Pixels(edit), COLOR_WINDOWTEXT), 0u);
+    EnableWindow(edit, FALSE);
+    Pump();
+    std::vector<uint32_t> px = Pixels(edit);
+    EXPECT_EQ(Count(px, COLOR_WINDOWTEXT), 0u);
+    EXPECT_GT(Count(px, COLOR_GRAYTEXT), 0u);
+}
+
 } // namespace
