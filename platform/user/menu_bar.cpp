@@ -3,10 +3,11 @@
 // in the highlight colours; and the menu mode that runs it. A press on an item opens its popup
 // below it, and the mouse moving along the bar opens each item's popup in turn; Alt or F10 alone
 // selects the first item, Left and Right move along the bar, Down, Up or Enter open the popup,
-// a letter opens the item it marks, and Escape steps back from a popup to the bar and from the
-// bar out of the menu mode. An item without a popup is a command of its own. The popups are the
-// popup menus of menu_track.cpp; the bar's owner hears WM_INITMENU once for the bar, then
-// WM_INITMENUPOPUP for each popup, and WM_MENUSELECT as the selection moves and when it ends.
+// a letter opens the item it marks, Space the system menu, and Escape steps back from a popup to
+// the bar and from the bar out of the menu mode. An item without a popup is a command of its own.
+// The popups are the popup menus of menu_track.cpp; the bar's owner hears WM_INITMENU once for the
+// bar, then WM_INITMENUPOPUP for each popup, and WM_MENUSELECT as the selection moves and when it
+// ends.
 #include "user/menu_internal.h"
 #include "user/modal_loop.h"
 #include "user/nonclient.h"
@@ -177,6 +178,12 @@ bool BarLoop::WaitOnBar() {
             continue;
         }
         if (m == WM_CHAR || m == WM_SYSCHAR) {
+            // Space is the system menu's letter, on the bar as with Alt.
+            if (msg.wParam == ' ') {
+                SetHighlight(hwnd_, -1);
+                if (Window* window = FindWindowRecord(hwnd_)) TrackSystemMenu(*window, true, 0);
+                return false;
+            }
             int item = ItemOfMnemonic(static_cast<char>(msg.wParam));
             if (item < 0) {
                 MessageBeep(0);

@@ -2,9 +2,9 @@
 // with its items side by side; the bar is run by the mouse (a click opens an item's popup, the
 // pressed mouse moving along the bar opens each in turn, a second click on the item closes it)
 // and by the keyboard (Alt or F10 selects the first item, Left and Right move along the bar and
-// from one open popup to the next, Down and Enter open, a letter opens its item, Escape steps
-// back), with WM_INITMENU once for the bar, WM_INITMENUPOPUP for each popup and the chosen
-// command posted as WM_COMMAND.
+// from one open popup to the next, Down and Enter open, a letter opens its item, Space the
+// system menu, Escape steps back), with WM_INITMENU once for the bar, WM_INITMENUPOPUP for each
+// popup and the chosen command posted as WM_COMMAND.
 #include "ui_fixture.h"
 
 #include "user/menu_internal.h"
@@ -110,7 +110,7 @@ struct BarKeys {
     const char* name;
     int entry;               // VK_MENU or VK_F10 alone, or a letter with Alt
     std::vector<int> keys;   // then these
-    std::vector<int> popups; // 0 File, 1 Edit, in the order they opened
+    std::vector<int> popups; // 0 File, 1 Edit, -1 the system menu, in the order they opened
     UINT chosen;             // 0: nothing
 };
 
@@ -145,6 +145,7 @@ TEST_F(MenuBarTest, TheKeyboardRunsTheBar) {
         {"Escape steps back to the bar, and out", VK_MENU, {VK_DOWN, VK_ESCAPE, VK_ESCAPE}, {0}, 0},
         {"a letter on the bar opens its item", VK_MENU, {'E', VK_RETURN}, {1}, kCopy},
         {"Alt leaves the bar", VK_MENU, {VK_MENU}, {}, 0},
+        {"Space on the bar opens the system menu instead", VK_MENU, {VK_SPACE, VK_ESCAPE}, {-1}, 0},
         {"Alt and a letter open that item at once", 'F', {'X'}, {0}, kExit},
     };
     for (const auto& c : cases) {
@@ -160,13 +161,18 @@ TEST_F(MenuBarTest, TheKeyboardRunsTheBar) {
         Keys(c.keys);
         Pump();
         std::vector<WPARAM> popups;
-        for (int p : c.popups) popups.push_back(p == 0 ? menus_.file : menus_.edit);
+        for (int p : c.popups)
+            popups.push_back(p == 0   ? menus_.file
+                             : p == 1 ? menus_.edit
+                                      : GetSystemMenu(hwnd_, FALSE));
         EXPECT_EQ(Popups(), popups);
         EXPECT_EQ(Commands(),
                   c.chosen != 0 ? std::vector<WPARAM>{c.chosen} : std::vector<WPARAM>{});
-        auto init = Only(hwnd_, WM_INITMENU);
-        ASSERT_EQ(init.size(), 1u) << "WM_INITMENU once, for the bar";
-        EXPECT_EQ(init[0].wParam, menus_.bar);
+        // WM_INITMENU once for the bar, and once more for the system menu's own menu mode.
+        std::vector<WPARAM> inits = {menus_.bar};
+        if (std::find(c.popups.begin(), c.popups.end(), -1) != c.popups.end())
+            inits.push_back(GetSystemMenu(hwnd_, FALSE));
+        EXPECT_EQ(Params(hwnd_, WM_INITMENU), inits);
         EXPECT_EQ(FindWindow("#32768", nullptr), 0) << "no popup is left open";
     }
 }
