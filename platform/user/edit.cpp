@@ -631,14 +631,20 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_CUT:
         if (Password(w) || ReadOnly(w)) return 0;
+        // Emptying the clipboard lets its last owner run, which may destroy this edit.
         Copy(w);
-        Clear(w);
+        if (!w.destroyed) Clear(w);
         return 0;
     case WM_COPY: Copy(w); return 0;
     case WM_PASTE: Paste(w); return 0;
     case WM_CLEAR: Clear(w); return 0;
     case WM_UNDO:
-    case EM_UNDO: Undo(w); return d.canUndo ? TRUE : FALSE;
+    case EM_UNDO: {
+        // The parent may destroy the edit while it hears of the change, the record with it.
+        bool undone = d.canUndo && !ReadOnly(w);
+        Undo(w);
+        return undone ? TRUE : FALSE;
+    }
     case EM_CANUNDO: return d.canUndo ? TRUE : FALSE;
     case EM_EMPTYUNDOBUFFER:
         d.canUndo = false;

@@ -707,4 +707,33 @@ TEST_F(EditTest, AltBackspaceUndoesAndADisabledEditGraysItsText) {
     EXPECT_GT(Count(px, COLOR_GRAYTEXT), 0u);
 }
 
+TEST_F(EditTest, AParentThatDestroysTheEditWhileItHearsOfAChangeIsNoFault) {
+    const std::function<void(HWND)> changes[] = {
+        [](HWND e) {
+            Type("x");
+            (void)e;
+        },
+        [](HWND e) { SendMessage(e, EM_UNDO, 0, 0); },
+        [](HWND e) { SendMessage(e, WM_CUT, 0, 0); },
+        [](HWND e) { SetWindowText(e, "new"); },
+        [](HWND e) { SendMessage(e, EM_REPLACESEL, 0, MakeFarPointer("more")); },
+    };
+    for (WORD code : {EN_UPDATE, EN_CHANGE}) {
+        for (const auto& change : changes) {
+            HWND edit = MakeEdit("text");
+            SetFocus(edit);
+            SendMessage(edit, EM_REPLACESEL, 0, MakeFarPointer("abc"));
+            SendMessage(edit, EM_SETSEL, 0, MAKELONG(0, 2));
+            Override() = [&](HWND hwnd, UINT message, WPARAM, LPARAM lParam, LRESULT&) {
+                if (hwnd == parent_ && message == WM_COMMAND && HIWORD(lParam) == code)
+                    DestroyWindow(LOWORD(lParam));
+                return false;
+            };
+            change(edit);
+            Override() = nullptr;
+            EXPECT_FALSE(IsWindow(edit));
+        }
+    }
+}
+
 } // namespace
