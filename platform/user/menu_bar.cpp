@@ -67,6 +67,7 @@ class BarLoop {
     int Step(int from, int step) const;
     int ItemOfMnemonic(char character) const;
     int ItemAt(POINT screen) const;
+    bool HasSystemBox() const;
     bool WaitOnBar(); // the bar selected, no popup: false when the menu mode ends
 
     HWND hwnd_;
@@ -74,12 +75,25 @@ class BarLoop {
     int selected_ = -1;
 };
 
+bool BarLoop::HasSystemBox() const {
+    Window* window = FindWindowRecord(hwnd_);
+    return window != nullptr && (window->style & WS_SYSMENU) &&
+           (window->style & WS_CAPTION) == WS_CAPTION;
+}
+
+// The places of the bar in the order Left and Right go through them: the system-menu box, when
+// the window has one, and then the items, round and round.
 int BarLoop::Step(int from, int step) const {
     int count = Count();
-    if (count == 0) return -1;
-    int index = from;
-    for (int tries = 0; tries < count; ++tries) {
-        index = ((index + step) % count + count) % count;
+    if (count == 0) return from;
+    bool box = HasSystemBox();
+    int places = count + (box ? 1 : 0);
+    // Place 0 is the box when there is one; the items follow it.
+    int place = from == kSystemBox ? 0 : from + (box ? 1 : 0);
+    for (int tries = 0; tries < places; ++tries) {
+        place = ((place + step) % places + places) % places;
+        if (box && place == 0) return kSystemBox;
+        int index = place - (box ? 1 : 0);
         if (!MenuRecord()->items[static_cast<size_t>(index)].IsSeparator()) return index;
     }
     return from;
@@ -107,6 +121,13 @@ int BarLoop::ItemAt(POINT screen) const {
 void BarLoop::Select(int item) {
     selected_ = item;
     SetHighlight(hwnd_, item);
+    // The system-menu box is drawn selected while it is the bar's place.
+    CaptionHighlight& caption = CaptionHighlightState();
+    bool box = item == kSystemBox;
+    if (box || (caption.window == hwnd_ && caption.sysBoxSelected)) {
+        caption = box ? CaptionHighlight{hwnd_, HTNOWHERE, true} : CaptionHighlight{};
+        Repaint(hwnd_);
+    }
     const Menu* menu = MenuRecord();
     Window* window = FindWindowRecord(hwnd_);
     if (menu == nullptr || window == nullptr || item < 0 || item >= Count()) return;
@@ -119,29 +140,38 @@ bool BarLoop::OpenSelected(bool keyboard) {
     while (true) {
         const Menu* menu = MenuRecord();
         Window* window = FindWindowRecord(hwnd_);
-        if (menu == nullptr || window == nullptr || selected_ < 0 || selected_ >= Count())
-            return false;
-        const MenuItem& entry = menu->items[static_cast<size_t>(selected_)];
-        if (!(entry.flags & MF_POPUP)) {
-            // A command on the bar itself is chosen when it is opened.
-            if (entry.IsEnabled()) PostMessage(hwnd_, WM_COMMAND, entry.id, 0);
-            return false;
-        }
+        if (menu == nullptr || window == nullptr) return false;
         MenuBarLink link;
         link.items = MenuBarItems(*window);
         link.current = selected_;
-        const RECT& item = link.items[static_cast<size_t>(selected_)];
-        MenuTracking tracking;
-        tracking.menu = static_cast<HMENU>(entry.id);
-        tracking.owner = hwnd_;
-        tracking.keyboard = keyboard;
-        tracking.position = POINT{item.left, static_cast<int16_t>(item.bottom + 1)};
-        tracking.origin = item;
-        tracking.bar = &link;
-        TrackMenu(tracking);
+        if (selected_ == kSystemBox) {
+            std::optional<MenuTracking> system = SystemMenuTracking(*window, keyboard, 0);
+            if (!system) return false;
+            system->bar = &link;
+            TrackMenu(*system);
+        } else {
+            if (selected_ < 0 || selected_ >= Count()) return false;
+            const MenuItem& entry = menu->items[static_cast<size_t>(selected_)];
+            if (!(entry.flags & MF_POPUP)) {
+                // A command on the bar itself is chosen when it is opened.
+                if (entry.IsEnabled()) PostMessage(hwnd_, WM_COMMAND, entry.id, 0);
+                return false;
+            }
+            const RECT& item = link.items[static_cast<size_t>(selected_)];
+            MenuTracking tracking;
+            tracking.menu = static_cast<HMENU>(entry.id);
+            tracking.owner = hwnd_;
+            tracking.keyboard = keyboard;
+            tracking.position = POINT{item.left, static_cast<int16_t>(item.bottom + 1)};
+            tracking.origin = item;
+            tracking.bar = &link;
+            TrackMenu(tracking);
+        }
         switch (link.exit) {
         case MenuBarLink::Exit::Closed: return false;
-        case MenuBarLink::Exit::Escape: return true;
+        case MenuBarLink::Exit::Escape:
+            Select(selected_); // the popup's closing took the box's mark with it
+            return true;
         case MenuBarLink::Exit::Left: Select(Step(selected_, -1)); break;
         case MenuBarLink::Exit::Right: Select(Step(selected_, 1)); break;
         case MenuBarLink::Exit::OtherItem: Select(link.item); break;
@@ -179,10 +209,10 @@ bool BarLoop::WaitOnBar() {
         }
         if (m == WM_CHAR || m == WM_SYSCHAR) {
             // Space is the system menu's letter, on the bar as with Alt.
-            if (msg.wParam == ' ') {
-                SetHighlight(hwnd_, -1);
-                if (Window* window = FindWindowRecord(hwnd_)) TrackSystemMenu(*window, true, 0);
-                return false;
+            if (msg.wParam == ' ' && HasSystemBox()) {
+                Select(kSystemBox);
+                if (!OpenSelected(true)) return false;
+                continue;
             }
             int item = ItemOfMnemonic(static_cast<char>(msg.wParam));
             if (item < 0) {
@@ -219,7 +249,7 @@ void BarLoop::Run(int item, bool open, bool keyboard) {
     Select(item);
     bool stay = open ? OpenSelected(keyboard) : true;
     if (stay) WaitOnBar();
-    SetHighlight(hwnd_, -1);
+    Select(-1);
     if (Window* w = FindWindowRecord(hwnd_)) Send(*w, WM_MENUSELECT, 0, MAKELONG(0xFFFF, 0));
 }
 

@@ -40,9 +40,11 @@ std::optional<MenuItemRef> FindMenuItem(HMENU menu, UINT item, UINT flags);
 void UpdateSystemMenu(Window& window, HMENU menu);
 
 // A popup opened from a menu bar tells the bar how it ended, so that the bar can open the next.
+// The system-menu box stands before the bar's first item as one more place of the bar.
+constexpr int kSystemBox = -2;
 struct MenuBarLink {
     std::vector<RECT> items; // the bar's items, screen coordinates
-    int current = -1;        // the item whose popup this is
+    int current = -1;        // the item whose popup this is; kSystemBox for the system menu
     enum class Exit {
         Closed, // chosen, or closed by a click elsewhere, Alt or F10: the menu mode ends
         Escape, // Escape: back to the bar with the item selected
@@ -74,6 +76,8 @@ UINT TrackMenu(const MenuTracking& tracking);
 
 // Runs the system menu of `window` (SC_KEYMENU, SC_MOUSEMENU, a click on an icon).
 void TrackSystemMenu(Window& window, bool keyboard, LPARAM point);
+// How the system menu of `window` is run, placed at its box or icon; nothing without one.
+std::optional<MenuTracking> SystemMenuTracking(Window& window, bool keyboard, LPARAM point);
 
 // The menu bar of a top-level window: where its items lie, drawing it into the non-client area
 // (menu_bar.cpp) and running it from the mouse (a press on the bar) or from the keyboard (Alt or

@@ -93,11 +93,11 @@ void UpdateSystemMenu(Window& window, HMENU menu) {
     if (window.windowClass->style & CS_NOCLOSE) SetEnabled(menu, SC_CLOSE, false);
 }
 
-void TrackSystemMenu(Window& start, bool keyboard, LPARAM point) {
+std::optional<MenuTracking> SystemMenuTracking(Window& start, bool keyboard, LPARAM point) {
     Window& window = TopLevelOf(start);
-    if (!(window.style & WS_SYSMENU)) return;
+    if (!(window.style & WS_SYSMENU)) return std::nullopt;
     HMENU menu = GetSystemMenu(window.handle, FALSE);
-    if (menu == 0) return;
+    if (menu == 0) return std::nullopt;
     UpdateSystemMenu(window, menu);
     MenuTracking tracking;
     tracking.menu = menu;
@@ -106,7 +106,11 @@ void TrackSystemMenu(Window& start, bool keyboard, LPARAM point) {
     tracking.keyboard = keyboard;
     tracking.commandPoint = point;
     PlaceMenu(window, tracking);
-    TrackMenu(tracking);
+    return tracking;
+}
+
+void TrackSystemMenu(Window& start, bool keyboard, LPARAM point) {
+    if (auto tracking = SystemMenuTracking(start, keyboard, point)) TrackMenu(*tracking);
 }
 
 } // namespace win16::user

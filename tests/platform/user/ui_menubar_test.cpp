@@ -1,10 +1,10 @@
 // Menu bars: a top-level window's menu takes a band below the caption, drawn in the menu colours
 // with its items side by side; the bar is run by the mouse (a click opens an item's popup, the
 // pressed mouse moving along the bar opens each in turn, a second click on the item closes it)
-// and by the keyboard (Alt or F10 selects the first item, Left and Right move along the bar and
-// from one open popup to the next, Down and Enter open, a letter opens its item, Space the
-// system menu, Escape steps back), with WM_INITMENU once for the bar, WM_INITMENUPOPUP for each
-// popup and the chosen command posted as WM_COMMAND.
+// and by the keyboard (Alt or F10 selects the first item, Left and Right move along the bar, the
+// system-menu box before its first item, and from one open popup to the next, Down and Enter open,
+// a letter opens its item, Space the system menu, Escape steps back), with WM_INITMENU once for the
+// bar, WM_INITMENUPOPUP for each popup and the chosen command posted as WM_COMMAND.
 #include "ui_fixture.h"
 
 #include "user/menu_internal.h"
@@ -127,11 +127,16 @@ TEST_F(MenuBarTest, TheKeyboardRunsTheBar) {
          {VK_RIGHT, VK_DOWN, VK_RETURN},
          {1},
          kCopy},
-        {"Left from the first item wraps to the command item",
+        {"Left from the first item selects the system-menu box, Left again the last item",
          VK_MENU,
-         {VK_LEFT, VK_RETURN},
+         {VK_LEFT, VK_LEFT, VK_RETURN},
          {},
          kGo},
+        {"Down on the system-menu box opens its menu, Right goes on to File",
+         VK_MENU,
+         {VK_LEFT, VK_DOWN, VK_RIGHT, VK_RETURN},
+         {-1, 0},
+         kOpen},
         {"Right in an open popup opens the next",
          VK_MENU,
          {VK_DOWN, VK_RIGHT, VK_RETURN},
@@ -145,7 +150,11 @@ TEST_F(MenuBarTest, TheKeyboardRunsTheBar) {
         {"Escape steps back to the bar, and out", VK_MENU, {VK_DOWN, VK_ESCAPE, VK_ESCAPE}, {0}, 0},
         {"a letter on the bar opens its item", VK_MENU, {'E', VK_RETURN}, {1}, kCopy},
         {"Alt leaves the bar", VK_MENU, {VK_MENU}, {}, 0},
-        {"Space on the bar opens the system menu instead", VK_MENU, {VK_SPACE, VK_ESCAPE}, {-1}, 0},
+        {"Space on the bar opens the system menu, Escape steps back to the bar",
+         VK_MENU,
+         {VK_SPACE, VK_ESCAPE, VK_ESCAPE},
+         {-1},
+         0},
         {"Alt and a letter open that item at once", 'F', {'X'}, {0}, kExit},
     };
     for (const auto& c : cases) {
@@ -168,11 +177,8 @@ TEST_F(MenuBarTest, TheKeyboardRunsTheBar) {
         EXPECT_EQ(Popups(), popups);
         EXPECT_EQ(Commands(),
                   c.chosen != 0 ? std::vector<WPARAM>{c.chosen} : std::vector<WPARAM>{});
-        // WM_INITMENU once for the bar, and once more for the system menu's own menu mode.
-        std::vector<WPARAM> inits = {menus_.bar};
-        if (std::find(c.popups.begin(), c.popups.end(), -1) != c.popups.end())
-            inits.push_back(GetSystemMenu(hwnd_, FALSE));
-        EXPECT_EQ(Params(hwnd_, WM_INITMENU), inits);
+        EXPECT_EQ(Params(hwnd_, WM_INITMENU), std::vector<WPARAM>{menus_.bar})
+            << "WM_INITMENU once, for the bar";
         EXPECT_EQ(FindWindow("#32768", nullptr), 0) << "no popup is left open";
     }
 }
