@@ -46,7 +46,8 @@ std::string ListMembers(HWND control, bool combo, DWORD style) {
         std::string line(static_cast<size_t>(size < 0 ? 0 : size) + 1, '\0');
         SendMessage(control, text, static_cast<WPARAM>(i), POINTER_LPARAM(line.data()));
         line.resize(static_cast<size_t>(size < 0 ? 0 : size));
-        out += (i ? "," : "") + JsonQuote(line);
+        if (i) out += ',';
+        out += JsonQuote(line);
     }
     return out + "]";
 }

@@ -80,16 +80,17 @@ BOOL CALLBACK AccountProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
             // The next dialog, owned by this one; what every window of the chain is shows there.
             if (Rec().open.size() < 3) {
                 DialogBox(kModule, "ACCOUNT", dialog, AccountProc);
-                std::string after = "back in " + std::to_string(Rec().open.size()) + ":";
-                for (HWND h : Rec().open) after += " " + Enabled(h);
-                after += " owner " + Enabled(Rec().owner);
+                std::string after =
+                    std::string("back in ").append(std::to_string(Rec().open.size())) + ":";
+                for (HWND h : Rec().open) after.append(" ").append(Enabled(h));
+                after.append(" owner ").append(Enabled(Rec().owner));
                 after += GetActiveWindow() == dialog ? " active" : " not active";
                 Rec().states.push_back(after);
             }
         } else if (wParam == IDCANCEL || wParam == IDOK) {
-            std::string at = "end of " + std::to_string(Rec().open.size()) + ":";
-            for (HWND h : Rec().open) at += " " + Enabled(h);
-            at += " owner " + Enabled(Rec().owner);
+            std::string at = std::string("end of ").append(std::to_string(Rec().open.size())) + ":";
+            for (HWND h : Rec().open) at.append(" ").append(Enabled(h));
+            at.append(" owner ").append(Enabled(Rec().owner));
             Rec().states.push_back(at);
             Rec().open.pop_back();
             EndDialog(dialog, wParam);
