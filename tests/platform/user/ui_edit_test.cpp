@@ -709,10 +709,7 @@ TEST_F(EditTest, AltBackspaceUndoesAndADisabledEditGraysItsText) {
 
 TEST_F(EditTest, AParentThatDestroysTheEditWhileItHearsOfAChangeIsNoFault) {
     const std::function<void(HWND)> changes[] = {
-        [](HWND e) {
-            Type("x");
-            (void)e;
-        },
+        [](HWND) { Type("x"); },
         [](HWND e) { SendMessage(e, EM_UNDO, 0, 0); },
         [](HWND e) { SendMessage(e, WM_CUT, 0, 0); },
         [](HWND e) { SetWindowText(e, "new"); },
