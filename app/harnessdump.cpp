@@ -147,6 +147,7 @@ void PutState() {
     Number("PollCountdown", PollCountdown, first);
     Flag("ScanBusy", ScanBusy, first);
     Number("DeferredRequest", DeferredRequest, first);
+    Flag("DialogOpen", DialogOpen, first);
     Flag("PollWaitOpen", PollWaitDialog != 0, first);
     // As the system menu itself shows it.
     Flag("PollNowEnabled",

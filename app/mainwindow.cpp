@@ -13,10 +13,14 @@
 #include "app/winmain.h"
 #include "common/geometry.h"
 #include "common/pollstate.h"
+#include "dialogs/about.h"
+#include "dialogs/setup.h"
 #include "mail/headerlist.h"
 #include "net/transport.h"
 #include "sound/wavbase.h"
+#include "sources/mapi.h"
 #include "sources/netware.h"
+#include "sources/vim.h"
 
 #include <cstdio>
 
@@ -29,6 +33,8 @@ WORD SavePositionsOnExit = 0;
 HBRUSH RedBrush = 0;
 HBRUSH GreenBrush = 0;
 HBRUSH BlueBrush = 0;
+DLGPROCFN AboutThunk = nullptr;
+DLGPROCFN SetupThunk = nullptr;
 
 namespace {
 
@@ -84,29 +90,36 @@ void RecordIconPosition(int x, int y) {
     Placement.ptMinPosition.y = Settings.IconPosition.y;
 }
 
-void OnCreate() {
+BOOL OnCreate(HWND window) {
     PollWaitThunk = MakeProcInstance(POLLWAITDLGPROC, ProgramInstance);
-    // FIXME: the thunks of the About and Setup dialog procedures and of the reader's window
-    // activation callback are made here, with those dialogs and the mail reader launch.
+    AboutThunk = MakeProcInstance(ABOUTDLGPROC, ProgramInstance);
+    SetupThunk = MakeProcInstance(SETUPDLGPROC, ProgramInstance);
+    // FIXME: the thunk of the reader's window activation callback is made here, with the mail
+    // reader launch.
     EntryGap = static_cast<int16_t>(2 * LineHeight);
     TextWidth = static_cast<int16_t>(51 * CharWidth);
     RedBrush = CreateSolidBrush(RGB(255, 0, 0));
     GreenBrush = CreateSolidBrush(RGB(0, 255, 0));
     BlueBrush = CreateSolidBrush(RGB(0, 0, 255));
     SetupChanged = 0;
-    // FIXME: when SetupRequired is set, or the disk source has no mail file, the Setup dialog
-    // opens here, owned by this window and without the F1 hook; its Cancel frees the buffers and
-    // graphics and ends the program with exit code 1. Until the dialog exists the program goes on
-    // with the settings as loaded.
+    // An incomplete configuration is set up before the program goes on; without the F1 hook, as
+    // nothing else is open yet that could answer it.
+    if (SetupRequired || (Settings.MessageSource == SourceDiskFile && Settings.MailFile[0] == 0)) {
+        // Cancelled: the creation fails, and the entry point frees the buffers and graphics and
+        // ends the program with exit code 1.
+        if (DialogBox(ProgramInstance, "SetupBox", window, SetupThunk) <= 0) return FALSE;
+    }
     SetupRequired = 0;
     SavePositionsOnExit = 1;
+    return TRUE;
 }
 
 void OnDestroy(HWND window) {
     if ((Settings.MessageSource == SourcePop3 || Settings.MessageSource == SourceImap4) && NetBusy)
         AbortNetPoll();
-    // FIXME: the mail source ends here: EndMapi for MS Mail and Windows Messaging, EndVim for
-    // cc:Mail, once those sources exist.
+    if (Settings.MessageSource == SourceMSMail || Settings.MessageSource == SourceWindowsMessaging)
+        EndMapi();
+    if (Settings.MessageSource == SourceVim) EndVim();
     KillTimer(window, PollTimer);
     DeleteObject(RedBrush);
     DeleteObject(GreenBrush);
@@ -115,8 +128,10 @@ void OnDestroy(HWND window) {
     // FIXME: the reader's task notification is unregistered here (NotifyUnRegister) while a
     // reader is watched without polling the task list, with the mail reader launch.
     FreeProcInstance(PollWaitThunk);
-    PollWaitThunk = nullptr;
-    // FIXME: the About, Setup and window activation thunks are freed here with those parts.
+    FreeProcInstance(AboutThunk);
+    FreeProcInstance(SetupThunk);
+    PollWaitThunk = AboutThunk = SetupThunk = nullptr;
+    // FIXME: the window activation thunk is freed here with the mail reader launch.
     HGDIOBJ white = GetStockObject(WHITE_BRUSH);
     HBRUSH previous = SetClassWord(window, GCW_HBRBACKGROUND, white);
     if (previous != white) DeleteObject(previous);
@@ -125,8 +140,9 @@ void OnDestroy(HWND window) {
     FreeBuffers();
     FreeWAVBase();
     FreeNetWareLibrary();
+    FreeMapiLibrary();
+    FreeVimLibrary();
     FreeWinSockLibrary();
-    // FIXME: the MAPI and VIM libraries are freed here, each when it was loaded.
     PostQuitMessage(0);
 }
 
@@ -208,12 +224,11 @@ LRESULT OnSysCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     case CmdPollNow: PollCountdown = 0; return 0;
     case CmdSetup:
         StopAlarm();
-        // FIXME: the Setup dialog runs here, modally, with DIALOGFILTERPROC installed as this
-        // task's message-filter hook while it is open.
+        DialogBoxWithHelpKey("SetupBox", window, SetupThunk);
         return 0;
     case CmdAbout:
         StopAlarm();
-        // FIXME: the About dialog runs here, modally.
+        DialogBox(ProgramInstance, "AboutBox", window, AboutThunk);
         return 0;
     case CmdClear: ShowNoMail(FALSE); return 0;
     case CmdShow:
@@ -239,7 +254,8 @@ BOOL HeaderViewActive() {
 
 LRESULT CALLBACK WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CREATE: OnCreate(); return 0;
+    case WM_CREATE:
+        return OnCreate(window) ? 0 : -1;
     case WM_DESTROY: OnDestroy(window); return 0;
     case WM_CLOSE:
         if (PollBusy()) {
@@ -321,14 +337,6 @@ LRESULT CALLBACK WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     default: break;
     }
     return DefWindowProc(window, message, wParam, lParam);
-}
-
-LRESULT CALLBACK DIALOGFILTERPROC(int code, WPARAM wParam, LPARAM lParam) {
-    if (code != MSGF_DIALOGBOX) return 0;
-    const MSG* msg = LPARAM_POINTER(MSG, lParam);
-    if (msg == nullptr || msg->message != WM_KEYDOWN || msg->wParam != VK_F1) return 0;
-    PostMessage(HelpTarget, WM_USER, HELP_REQUEST, 0);
-    return 1;
 }
 
 void PlaceWindow(int showCommand) {

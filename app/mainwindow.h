@@ -1,10 +1,10 @@
-// The main window: its procedure, the geometry it records, its titles, the hiding of its icon,
-// and the message-filter hook that turns F1 in a dialog into a help request.
+// The main window: its procedure, the geometry it records, its titles and the hiding of its icon.
 #pragma once
 
 #include <windows.h>
 
 #include "common/program.h"
+#include "dialogs/helpfilter.h"
 
 extern WINDOWPLACEMENT Placement; // what PlaceWindow hands to SetWindowPlacement
 extern int16_t Placing;           // above 0 while the program places the window itself
@@ -16,9 +16,11 @@ extern WORD SavePositionsOnExit;  // creation completed: the geometry is saved a
 extern HBRUSH RedBrush;
 extern HBRUSH GreenBrush;
 extern HBRUSH BlueBrush;
+// The About and Setup dialog procedures as the dialogs call them.
+extern DLGPROCFN AboutThunk;
+extern DLGPROCFN SetupThunk;
 
 LRESULT CALLBACK WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK DIALOGFILTERPROC(int code, WPARAM wParam, LPARAM lParam);
 
 // The header view shows while headers are wanted and mail is shown and present.
 BOOL HeaderViewActive();

@@ -4,6 +4,7 @@
 #include "app/pictures.h"
 
 #include "app/winmain.h"
+#include "common/settings.h"
 
 namespace {
 
@@ -57,4 +58,19 @@ void FreeGraphics() {
     DeleteBitmap(NoMailPicture);
     DeleteBitmap(MailPicture);
     CurrentPicture = 0;
+}
+
+void RemakePictures(BOOL noMail, BOOL mail) {
+    if (noMail) {
+        DeleteBitmap(NoMailPicture);
+        NoMailPicture = PreparePicture(NoMailBitmap, Settings.ColorList[ColorNoMailBack]);
+    }
+    if (mail) {
+        DeleteBitmap(MailPicture);
+        MailPicture = PreparePicture(MailBitmap, Settings.ColorList[ColorMailBack]);
+    }
+    if (noMail || mail)
+        CurrentPicture = MainWindow != 0 && GetClassWord(MainWindow, GCW_HICON) == MailIcon
+                             ? MailPicture
+                             : NoMailPicture;
 }

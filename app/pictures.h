@@ -8,3 +8,6 @@
 HBITMAP PreparePicture(HBITMAP bitmap, COLORREF color);
 // Frees the timer thunks and deletes the two loaded bitmaps and the two prepared pictures.
 void FreeGraphics();
+// Makes the chosen pictures again from the loaded bitmaps on the current colours; the window
+// then shows the mail picture when its class icon is the mail icon, else the no-mail picture.
+void RemakePictures(BOOL noMail, BOOL mail);

@@ -2,12 +2,16 @@
 
 #include "app/headerview.h"
 #include "app/mailstate.h"
+#include "app/configfile.h"
 #include "app/mainwindow.h"
+#include "app/pictures.h"
+#include "app/pollwait.h"
 #include "app/polldriver.h"
 #include "app/winmain.h"
 #include "common/geometry.h"
 #include "common/pollstate.h"
 #include "common/program.h"
+#include "common/programcalls.h"
 #include "common/settings.h"
 #include "mail/headerlist.h"
 #include "mail/scanner.h"
@@ -35,6 +39,10 @@ void ResetProgramState() {
     ReaderTask = 0;
     HelpTarget = 0;
     EndMessagePoll = FinishMessagePoll;
+    Program = PROGRAMCALLS{OpenPollWait,   ShowMail,       ShowNoMail,     StopAlarm,
+                           SaveSettings,   RemakePictures, HeaderViewActive, HideWindowIcon,
+                           ShowWindowIcon, SetShortTitle,  SetLongTitle,   &AlarmOn,
+                           &Minimized,     &Maximized,     &NoMailIcon,    &MailIcon};
     HoverOutTicks = 0;
 
     // The list, the seen files, the mail state and the poll countdown; the list's layout is

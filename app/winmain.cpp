@@ -17,6 +17,8 @@
 #include "common/errorbox.h"
 #include "common/geometry.h"
 #include "sound/wavbase.h"
+#include "sources/mapi.h"
+#include "sources/vim.h"
 
 #include <win16/harness.h>
 
@@ -232,8 +234,11 @@ int PASCAL WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     SetShortTitle();
     ShowMainWindow(showCommand);
 
-    // FIXME: the MAPI or VIM session is opened here for those sources (StartMapi, StartVim), and
-    // the mail reader is started when LaunchReader asks for it, once they exist.
+    if (Settings.MessageSource == SourceMSMail || Settings.MessageSource == SourceWindowsMessaging)
+        StartMapi();
+    if (Settings.MessageSource == SourceVim) StartVim();
+    // FIXME: the mail reader is started here when LaunchReader asks for it, with the mail reader
+    // launch.
 
     // The first poll happens at once, as the poll timer would make it.
     TIMERPROC(MainWindow, WM_TIMER, PollTimer, GetTickCount());

@@ -13,6 +13,9 @@ const Win16Resource ProgramResources[] = {
     {RT_BITMAP, "MAIL_BMP", MAIL_BMP_FILE, sizeof MAIL_BMP_FILE},
     {RT_ICON, "NOMAIL_ICON", NOMAIL_ICO_FILE, sizeof NOMAIL_ICO_FILE},
     {RT_ICON, "MAIL_ICON", MAIL_ICO_FILE, sizeof MAIL_ICO_FILE},
+    {RT_DIALOG, "SETUPBOX", &SetupBoxTemplate, sizeof SetupBoxTemplate},
+    {RT_DIALOG, "LOGINDLG", &LoginDlgTemplate, sizeof LoginDlgTemplate},
     {RT_DIALOG, "POLLWAIT", &PollWaitTemplate, sizeof PollWaitTemplate},
+    {RT_DIALOG, "ABOUTBOX", &AboutBoxTemplate, sizeof AboutBoxTemplate},
     {0, 0, 0, 0},
 };

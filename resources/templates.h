@@ -6,3 +6,6 @@
 #include <win16/resource.h>
 
 extern const DLGTEMPLATE16 PollWaitTemplate;
+extern const DLGTEMPLATE16 SetupBoxTemplate;
+extern const DLGTEMPLATE16 LoginDlgTemplate;
+extern const DLGTEMPLATE16 AboutBoxTemplate;

@@ -1,0 +1,128 @@
+// The Login dialog. It shows and enables only the fields that the current message source uses,
+// and keeps its own copy of the four texts from its opening for its Cancel.
+#include "dialogs/login.h"
+
+#include "common/program.h"
+#include "common/settings.h"
+#include "paths/environment.h"
+
+namespace {
+
+enum {
+    IdLogin = 101,
+    IdPassword = 102,
+    IdHostLabel = 103,
+    IdPathLabel = 104,
+    IdHost = 105,
+    IdMailboxLabel = 106,
+    IdMailbox = 107,
+    IdHelp = 108
+};
+
+// The texts at opening, with the expanded forms that belong to them.
+struct LOGINCOPY {
+    char login[sizeof Settings.Login];
+    char loginExpanded[sizeof Settings.LoginExpanded];
+    char password[sizeof Settings.Password];
+    char host[sizeof Settings.MailHost];
+    char hostExpanded[sizeof Settings.MailHostExpanded];
+    char mailbox[sizeof Settings.IMAPMailBox];
+    char mailboxExpanded[sizeof Settings.IMAPMailBoxExpanded];
+};
+LOGINCOPY Saved;
+
+void Enable(HWND dialog, int id, BOOL enable) {
+    EnableWindow(GetDlgItem(dialog, id), enable);
+}
+
+void OnInitDialog(HWND dialog) {
+    lstrcpy(Saved.login, Settings.Login);
+    lstrcpy(Saved.loginExpanded, Settings.LoginExpanded);
+    lstrcpy(Saved.password, Settings.Password);
+    lstrcpy(Saved.host, Settings.MailHost);
+    lstrcpy(Saved.hostExpanded, Settings.MailHostExpanded);
+    lstrcpy(Saved.mailbox, Settings.IMAPMailBox);
+    lstrcpy(Saved.mailboxExpanded, Settings.IMAPMailBoxExpanded);
+    SetDlgItemText(dialog, IdLogin, Settings.Login);
+    SetDlgItemText(dialog, IdPassword, Settings.Password);
+    SetDlgItemText(dialog, IdHost, Settings.MailHost);
+    SetDlgItemText(dialog, IdMailbox, Settings.IMAPMailBox);
+    BYTE source = Settings.MessageSource;
+    if (source != SourceImap4) {
+        Enable(dialog, IdMailboxLabel, FALSE);
+        Enable(dialog, IdMailbox, FALSE);
+    }
+    if (source == SourceVim) {
+        ShowWindow(GetDlgItem(dialog, IdHostLabel), SW_HIDE);
+    } else {
+        ShowWindow(GetDlgItem(dialog, IdPathLabel), SW_HIDE);
+        if (source == SourceMSMail || source == SourceWindowsMessaging) {
+            Enable(dialog, IdHostLabel, FALSE);
+            Enable(dialog, IdHost, FALSE);
+        }
+    }
+    HelpTarget = dialog;
+}
+
+// Reads an edit, up to the characters its setting keeps, and expands it into `expanded`; on a
+// failed expansion (its message shown) the focus goes to the edit.
+BOOL ReadExpanded(HWND dialog, int id, LPSTR text, int size, LPSTR expanded, int expandedSize) {
+    LPCSTR result = ExpandEnvironment(text);
+    if (result == nullptr) {
+        SetFocus(GetDlgItem(dialog, id));
+        return FALSE;
+    }
+    lstrcpyn(expanded, result, expandedSize);
+    return TRUE;
+}
+
+void OnOk(HWND dialog) {
+    GetDlgItemText(dialog, IdLogin, Settings.Login, sizeof Settings.Login);
+    GetDlgItemText(dialog, IdPassword, Settings.Password, 40);
+    GetDlgItemText(dialog, IdHost, Settings.MailHost, sizeof Settings.MailHost);
+    GetDlgItemText(dialog, IdMailbox, Settings.IMAPMailBox, sizeof Settings.IMAPMailBox);
+    if (!ReadExpanded(dialog, IdLogin, Settings.Login, sizeof Settings.Login,
+                      Settings.LoginExpanded, sizeof Settings.LoginExpanded))
+        return;
+    if (!ReadExpanded(dialog, IdHost, Settings.MailHost, sizeof Settings.MailHost,
+                      Settings.MailHostExpanded, sizeof Settings.MailHostExpanded))
+        return;
+    if (!ReadExpanded(dialog, IdMailbox, Settings.IMAPMailBox, sizeof Settings.IMAPMailBox,
+                      Settings.IMAPMailBoxExpanded, sizeof Settings.IMAPMailBoxExpanded))
+        return;
+    EndDialog(dialog, 1);
+}
+
+void OnCancel(HWND dialog) {
+    lstrcpy(Settings.Login, Saved.login);
+    lstrcpy(Settings.LoginExpanded, Saved.loginExpanded);
+    lstrcpy(Settings.Password, Saved.password);
+    lstrcpy(Settings.MailHost, Saved.host);
+    lstrcpy(Settings.MailHostExpanded, Saved.hostExpanded);
+    lstrcpy(Settings.IMAPMailBox, Saved.mailbox);
+    lstrcpy(Settings.IMAPMailBoxExpanded, Saved.mailboxExpanded);
+    EndDialog(dialog, 0);
+}
+
+void Help(HWND dialog) {
+    WinHelp(dialog, HelpFile, HELP_CONTEXT, 6);
+}
+
+} // namespace
+
+BOOL CALLBACK LOGINDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: OnInitDialog(dialog); return TRUE;
+    case WM_COMMAND:
+        switch (wParam) {
+        case IDOK: OnOk(dialog); return TRUE;
+        case IDCANCEL: OnCancel(dialog); return TRUE;
+        case IdHelp: Help(dialog); return TRUE;
+        default: return FALSE;
+        }
+    case WM_USER:
+        if (wParam == HELP_REQUEST) Help(dialog);
+        return TRUE;
+    default: return FALSE;
+    }
+}

@@ -1,0 +1,39 @@
+// The Login dialog: the account of the messaging and network sources. "Mail &Host:" and
+// "&Mailbox path:" share one place; the dialog procedure hides the one the source does not use.
+#include "resources/templates.h"
+
+namespace {
+
+constexpr DWORD Child = WS_CHILD | WS_VISIBLE;
+constexpr DWORD Label = Child | SS_RIGHT;
+constexpr DWORD Edit = Child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+
+const DLGITEMTEMPLATE16 LoginItems[] = {
+    {"STATIC", Label, 16, 8, 34, 8, 100, "&Login:"},
+    {"STATIC", Label, 11, 25, 39, 8, 100, "&Password:"},
+    {"STATIC", Label, 11, 42, 39, 8, 103, "Mail &Host:"},
+    {"STATIC", Label, -18, 42, 68, 8, 104, "&Mailbox path:"},
+    {"STATIC", Label, 2, 59, 48, 8, 106, "&IMAP Mailbox:"},
+    {"EDIT", Edit, 52, 6, 110, 12, 101, ""},
+    {"EDIT", Edit | ES_PASSWORD, 52, 23, 110, 12, 102, ""},
+    {"EDIT", Edit, 52, 40, 110, 12, 105, ""},
+    {"EDIT", Edit, 52, 57, 110, 12, 107, ""},
+    {"BUTTON", Child | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 15, 80, 31, 14, 1, "&OK"},
+    {"BUTTON", Child | WS_TABSTOP | BS_PUSHBUTTON, 67, 80, 31, 14, 2, "&Cancel"},
+    {"BUTTON", Child | WS_TABSTOP | BS_PUSHBUTTON, 119, 80, 31, 14, 108, "&Help..."},
+};
+
+} // namespace
+
+const DLGTEMPLATE16 LoginDlgTemplate = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+    45,
+    40,
+    166,
+    102,
+    "Login information",
+    8,
+    "Helv",
+    LoginItems,
+    sizeof LoginItems / sizeof LoginItems[0],
+};
