@@ -105,6 +105,8 @@ BOOL OnCreate(HWND window) {
     // An incomplete configuration is set up before the program goes on; without the F1 hook, as
     // nothing else is open yet that could answer it.
     if (SetupRequired || (Settings.MessageSource == SourceDiskFile && Settings.MailFile[0] == 0)) {
+        // What Setup applies reaches the window before CreateWindow has answered its handle.
+        MainWindow = window;
         // Cancelled: the creation fails, and the entry point frees the buffers and graphics and
         // ends the program with exit code 1.
         if (DialogBox(ProgramInstance, "SetupBox", window, SetupThunk) <= 0) return FALSE;
@@ -254,8 +256,7 @@ BOOL HeaderViewActive() {
 
 LRESULT CALLBACK WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CREATE:
-        return OnCreate(window) ? 0 : -1;
+    case WM_CREATE: return OnCreate(window) ? 0 : -1;
     case WM_DESTROY: OnDestroy(window); return 0;
     case WM_CLOSE:
         if (PollBusy()) {

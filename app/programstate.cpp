@@ -1,12 +1,12 @@
 #include "app/programstate.h"
 
+#include "app/configfile.h"
 #include "app/headerview.h"
 #include "app/mailstate.h"
-#include "app/configfile.h"
 #include "app/mainwindow.h"
 #include "app/pictures.h"
-#include "app/pollwait.h"
 #include "app/polldriver.h"
+#include "app/pollwait.h"
 #include "app/winmain.h"
 #include "common/geometry.h"
 #include "common/pollstate.h"
@@ -39,10 +39,10 @@ void ResetProgramState() {
     ReaderTask = 0;
     HelpTarget = 0;
     EndMessagePoll = FinishMessagePoll;
-    Program = PROGRAMCALLS{OpenPollWait,   ShowMail,       ShowNoMail,     StopAlarm,
+    Program = PROGRAMCALLS{OpenPollWait,   ShowMail,       ShowNoMail,       StopAlarm,
                            SaveSettings,   RemakePictures, HeaderViewActive, HideWindowIcon,
-                           ShowWindowIcon, SetShortTitle,  SetLongTitle,   &AlarmOn,
-                           &Minimized,     &Maximized,     &NoMailIcon,    &MailIcon};
+                           ShowWindowIcon, SetShortTitle,  SetLongTitle,     &AlarmOn,
+                           &Minimized,     &Maximized,     &NoMailIcon,      &MailIcon};
     HoverOutTicks = 0;
 
     // The list, the seen files, the mail state and the poll countdown; the list's layout is

@@ -12,7 +12,8 @@ LRESULT CALLBACK DIALOGFILTERPROC(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 int DialogBoxWithHelpKey(LPCSTR templateName, HWND owner, DLGPROCFN proc) {
-    HHOOK hook = SetWindowsHookEx(WH_MSGFILTER, DIALOGFILTERPROC, ProgramInstance, GetCurrentTask());
+    HHOOK hook =
+        SetWindowsHookEx(WH_MSGFILTER, DIALOGFILTERPROC, ProgramInstance, GetCurrentTask());
     int result = DialogBox(ProgramInstance, templateName, owner, proc);
     if (hook != 0) UnhookWindowsHookEx(hook);
     return result;

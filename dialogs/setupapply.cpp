@@ -105,13 +105,12 @@ void RetitleAndIcon(const SETTINGS& s) {
         Program.HideWindowIcon();
     else if (!Settings.HideIcon && s.HideIcon && noMailShown)
         Program.ShowWindowIcon();
-    else if (!Same(Settings.WindowCaption, s.WindowCaption) &&
-             (!Settings.HideIcon || MailPresent))
+    else if (!Same(Settings.WindowCaption, s.WindowCaption) && (!Settings.HideIcon || MailPresent))
         Program.SetShortTitle();
 }
 
 void ReplaceBackground() {
-    DWORD color = Program.HeaderViewActive()      ? Settings.ColorList[ColorHeaderBack]
+    DWORD color = Program.HeaderViewActive()  ? Settings.ColorList[ColorHeaderBack]
                   : DisplayState == MailShown ? Settings.ColorList[ColorMailBack]
                                               : Settings.ColorList[ColorNoMailBack];
     HBRUSH brush = CreateSolidBrush(color);

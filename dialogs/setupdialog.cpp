@@ -63,26 +63,18 @@ struct FLAGBUTTON {
     WORD* flag;
 };
 const FLAGBUTTON FlagButtons[] = {
-    {IdShowHeaders, &Settings.ShowHeaders},      {IdReverseSort, &Settings.ReverseSort},
-    {IdUnreadOnly, &Settings.UnreadOnly},        {IdNetErrors, &Settings.NetErrors},
-    {IdActivate, &Settings.ActivateWindow},      {IdHideIcon, &Settings.HideIcon},
-    {IdLaunchReader, &Settings.LaunchReader},    {IdLaunchOnMail, &Settings.LaunchOnMail},
-    {IdSuspendPoll, &Settings.SuspendPoll},      {IdLastIconPosition, &Settings.LastIconPosition},
+    {IdShowHeaders, &Settings.ShowHeaders},
+    {IdReverseSort, &Settings.ReverseSort},
+    {IdUnreadOnly, &Settings.UnreadOnly},
+    {IdNetErrors, &Settings.NetErrors},
+    {IdActivate, &Settings.ActivateWindow},
+    {IdHideIcon, &Settings.HideIcon},
+    {IdLaunchReader, &Settings.LaunchReader},
+    {IdLaunchOnMail, &Settings.LaunchOnMail},
+    {IdSuspendPoll, &Settings.SuspendPoll},
+    {IdLastIconPosition, &Settings.LastIconPosition},
     {IdAlarm, &Settings.Alarm},
 };
-
-// The marks of the plain check boxes and radio buttons, set by this procedure.
-void SetCheck(HWND dialog, int id, WORD check) {
-    SendDlgItemMessage(dialog, id, BM_SETCHECK, check, 0);
-}
-
-BOOL IsChecked(HWND dialog, int id) {
-    return SendDlgItemMessage(dialog, id, BM_GETCHECK, 0, 0) != 0;
-}
-
-void CheckRadio(HWND dialog, int first, int last, int id) {
-    for (int i = first; i <= last; ++i) SetCheck(dialog, i, i == id ? 1 : 0);
-}
 
 void Enable(HWND dialog, int id, BOOL enable) {
     EnableWindow(GetDlgItem(dialog, id), enable);
@@ -172,10 +164,10 @@ BOOL OnInitDialog(HWND dialog) {
     FillEdit(dialog, IdSoundFile, Settings.SoundFile, 127);
     FillNumber(dialog, IdPollInterval, Settings.PollInterval);
     FillNumber(dialog, IdAlarmInterval, Settings.AlarmInterval);
-    for (const FLAGBUTTON& button : FlagButtons) SetCheck(dialog, button.id, *button.flag);
-    CheckRadio(dialog, IdFirstSource, IdLastSource, IdFirstSource + Settings.MessageSource);
-    CheckRadio(dialog, IdFirstSound, IdLastSound, IdFirstSound + Settings.SoundOption);
-    CheckRadio(dialog, IdFirstAction, IdLastAction, IdFirstAction + Settings.WindowAction);
+    for (const FLAGBUTTON& button : FlagButtons) CheckDlgButton(dialog, button.id, *button.flag);
+    CheckRadioButton(dialog, IdFirstSource, IdLastSource, IdFirstSource + Settings.MessageSource);
+    CheckRadioButton(dialog, IdFirstSound, IdLastSound, IdFirstSound + Settings.SoundOption);
+    CheckRadioButton(dialog, IdFirstAction, IdLastAction, IdFirstAction + Settings.WindowAction);
     ApplySourceRules(dialog);
     ApplySoundRules(dialog);
     Enable(dialog, IdReverseSort, Settings.ShowHeaders);
@@ -203,8 +195,8 @@ void Help(HWND dialog) {
 BOOL ToggleFlag(HWND dialog, int id) {
     for (const FLAGBUTTON& button : FlagButtons) {
         if (button.id != id) continue;
-        *button.flag = IsChecked(dialog, id) ? 0 : 1;
-        SetCheck(dialog, id, *button.flag);
+        *button.flag = IsDlgButtonChecked(dialog, id) ? 0 : 1;
+        CheckDlgButton(dialog, id, *button.flag);
         if (id == IdShowHeaders) Enable(dialog, IdReverseSort, Settings.ShowHeaders);
         if (id == IdAlarm) ApplyAlarmRules(dialog);
         return TRUE;
@@ -239,18 +231,18 @@ void OnCommand(HWND dialog, int id, WORD notification) {
     if (ToggleFlag(dialog, id)) return;
     if (id >= IdFirstSource && id <= IdLastSource) {
         Settings.MessageSource = static_cast<BYTE>(id - IdFirstSource);
-        CheckRadio(dialog, IdFirstSource, IdLastSource, id);
+        CheckRadioButton(dialog, IdFirstSource, IdLastSource, id);
         ApplySourceRules(dialog);
         return;
     }
     if (id >= IdFirstAction && id <= IdLastAction) {
         Settings.WindowAction = static_cast<BYTE>(id - IdFirstAction);
-        CheckRadio(dialog, IdFirstAction, IdLastAction, id);
+        CheckRadioButton(dialog, IdFirstAction, IdLastAction, id);
         return;
     }
     if (id >= IdFirstSound && id <= IdLastSound) {
         Settings.SoundOption = static_cast<BYTE>(id - IdFirstSound);
-        CheckRadio(dialog, IdFirstSound, IdLastSound, id);
+        CheckRadioButton(dialog, IdFirstSound, IdLastSound, id);
         ApplySoundRules(dialog);
         return;
     }
@@ -259,8 +251,7 @@ void OnCommand(HWND dialog, int id, WORD notification) {
     case IdSave: ApplySetup(dialog, id); break;
     case IDCANCEL: Cancel(dialog); break;
     case IdMailFile:
-        if (notification == EN_UPDATE && InitComplete &&
-            Settings.MessageSource == SourceDiskFile)
+        if (notification == EN_UPDATE && InitComplete && Settings.MessageSource == SourceDiskFile)
             ApplyOkEnabled(dialog);
         break;
     case IdSoundFile:
@@ -296,9 +287,7 @@ void OnCommand(HWND dialog, int id, WORD notification) {
 BOOL CALLBACK SETUPDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: return OnInitDialog(dialog);
-    case WM_COMMAND:
-        OnCommand(dialog, static_cast<int>(wParam), HIWORD(lParam));
-        return TRUE;
+    case WM_COMMAND: OnCommand(dialog, static_cast<int>(wParam), HIWORD(lParam)); return TRUE;
     case WM_USER:
         if (wParam == HELP_REQUEST) Help(dialog);
         return TRUE;

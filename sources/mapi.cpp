@@ -45,8 +45,8 @@ void StartMapi() {
     }
     if (MapiState.session == 0) {
         DWORD session = 0;
-        if (lpfnMAPILogon(static_cast<DWORD>(MainWindow), Settings.LoginExpanded,
-                          Settings.Password, MapiLogonUI, 0, &session) != 0) {
+        if (lpfnMAPILogon(static_cast<DWORD>(MainWindow), Settings.LoginExpanded, Settings.Password,
+                          MapiLogonUI, 0, &session) != 0) {
             MapiState.session = 0;
             ErrorBox("MAPI Logon failed");
         } else {

@@ -29,8 +29,8 @@ const LIBRARYENTRY VimEntries[] = {
     LibraryEntry("VIMEnumerateMessages", &lpfnVIMEnumerateMessages),
 };
 
-const RUNTIMELIBRARY Vim = RuntimeLibrary("VIM.DLL", VimEntries, &VimState.library,
-                                          &VimState.bound);
+const RUNTIMELIBRARY Vim =
+    RuntimeLibrary("VIM.DLL", VimEntries, &VimState.library, &VimState.bound);
 
 // The capability that names the provider, and the session's version and character set.
 constexpr long VimProviderName = 72;
@@ -40,8 +40,7 @@ constexpr long VimCharSet = 16;
 BOOL IsNotesProvider(char* name) {
     for (char* p = name; *p != '\0'; ++p)
         if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
-    return name[0] == 'N' && name[1] == 'O' && name[2] == 'T' && name[3] == 'E' &&
-           name[4] == 'S';
+    return name[0] == 'N' && name[1] == 'O' && name[2] == 'T' && name[3] == 'E' && name[4] == 'S';
 }
 
 } // namespace

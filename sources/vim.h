@@ -14,9 +14,9 @@ typedef long(FAR PASCAL* VIMOPENMESSAGECONTAINERPROC)(DWORD session, LPCSTR name
                                                       DWORD FAR* container);
 typedef long(FAR PASCAL* VIMCLOSEMESSAGECONTAINERPROC)(DWORD container);
 typedef long(FAR PASCAL* VIMENUMERATEMESSAGESPROC)(DWORD container, LPVOID position, long skip,
-                                                   WORD count, LPVOID descriptors,
-                                                   WORD FAR* found, long filter, long value,
-                                                   long unread, WORD FAR* more);
+                                                   WORD count, LPVOID descriptors, WORD FAR* found,
+                                                   long filter, long value, long unread,
+                                                   WORD FAR* more);
 
 extern VIMINITIALIZEPROC lpfnVIMInitialize;
 extern VIMTERMINATEPROC lpfnVIMTerminate;
