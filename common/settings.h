@@ -1,5 +1,5 @@
 // The configuration in memory: the Settings record with every value of the "Postlet" section, the
-// configuration file's name, the current directory at start and the two setup flags
+// configuration file's name, the current directory at start and the setup flags
 // (app/configfile.h chooses, reads and writes the file).
 #pragma once
 
@@ -81,3 +81,7 @@ extern char ConfigFile[128];
 extern char CurrentDir[128];
 extern WORD SetupRequired;
 extern WORD SetupChanged;
+// Set by the Colours dialog when the window colour without mail or with mail changed, so that
+// Setup makes that picture again on its window colour; Setup clears both when it opens.
+extern WORD NoMailColorChanged;
+extern WORD MailColorChanged;

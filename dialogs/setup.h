@@ -25,10 +25,6 @@ struct SETUPSNAPSHOT {
 };
 extern SETUPSNAPSHOT SetupSnapshot;
 
-// Set by the Colours dialog when the no-mail or the mail colour changed; cleared when Setup opens.
-extern WORD NoMailColorChanged;
-extern WORD MailColorChanged;
-
 // The WAVBase backup that Setup made at opening, or empty when none could be made.
 extern char SetupWAVBaseBackup[144];
 

@@ -15,8 +15,6 @@
 #include <cstdio>
 
 SETUPSNAPSHOT SetupSnapshot = {};
-WORD NoMailColorChanged = 0;
-WORD MailColorChanged = 0;
 char SetupWAVBaseBackup[144] = "";
 
 namespace {

@@ -543,34 +543,19 @@ BOOL WINAPI BringWindowToTop(HWND hwnd) {
 
 namespace {
 
-// The deepest visible, enabled child of `w` under the point, or `w` itself.
-// Whether a visible, enabled child of `w` after `child` (beneath it) holds `p`.
-bool SiblingBelowAt(const Window& w, HWND child, POINT p) {
-    bool below = false;
-    for (HWND h : w.children) {
-        if (h == child) {
-            below = true;
-            continue;
-        }
-        Window* c = below ? FindWindowRecord(h) : nullptr;
-        if (c != nullptr && c->IsVisible() && !(c->style & WS_DISABLED) && Contains(c->window, p))
-            return true;
-    }
-    return false;
-}
-
+// The deepest visible, enabled child of `w` under the point, or `w` itself. A child that calls
+// itself transparent there (a label, a frame, a group box) lets the point through to the
+// siblings beneath it, as Windows' hit test does, so a frame drawn over a control does not take
+// the control's clicks.
 HWND ChildAt(Window& w, POINT p) {
-    for (HWND h : w.children) {
+    // A copy: the hit test runs window procedures, which may change the list.
+    const auto children = w.children;
+    for (HWND h : children) {
         Window* c = FindWindowRecord(h);
         if (c == nullptr || !c->IsVisible() || (c->style & WS_DISABLED)) continue;
         if (!Contains(c->window, p)) continue;
         if (c->IsMinimized()) return h;
-        // A child that is transparent to the mouse (a group box) lets the point through to the
-        // siblings beneath it, as the controls framed by a group box are.
-        if (c->IsChild() &&
-            static_cast<int16_t>(Send(*c, WM_NCHITTEST, 0, MAKELONG(p.x, p.y))) == HTTRANSPARENT &&
-            SiblingBelowAt(w, h, p))
-            continue;
+        if (Send(*c, WM_NCHITTEST, 0, MAKELONG(p.x, p.y)) == HTTRANSPARENT) continue;
         return ChildAt(*c, p);
     }
     return w.handle;
