@@ -62,14 +62,23 @@ std::string CanonicalShortName(std::string_view name);
 // the next candidate when the first is taken in the same folder.
 std::string ShortAlias(std::string_view hostName, unsigned salt = 0);
 
-// One entry of a host folder with the short name that DOS programs see.
+// One entry of a host folder with the short name that DOS programs see. A host program (a file
+// with an execute bit and no extension) is listed twice: under its own name and, as `program`,
+// under its name with ".EXE" added, so that DOS programs find it as a program.
 struct FolderEntry {
     std::string hostName;
     std::string shortName;
+    bool program = false;
 };
-// The entries of a host folder ("." and ".." left out), sorted by host name, each with a short
-// name that is unique in the folder. Empty when the folder cannot be read.
+// The entries of a host folder ("." and ".." left out), sorted by the names they are seen under,
+// each with a short name that is unique in the folder. Empty when the folder cannot be read.
 std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder);
+
+// The ".EXE" name under which a host program is seen, for a host name that is one.
+inline constexpr std::string_view kProgramExtension = ".EXE";
+// Whether a host entry is a host program: a regular file (or a link to one) that someone may
+// execute, whose name has no dot.
+bool IsHostProgram(const std::filesystem::path& folder, std::string_view hostName);
 
 // ---- Wildcards (wildcards.cpp)
 // -------------------------------------------------------------------

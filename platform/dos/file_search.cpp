@@ -97,8 +97,13 @@ std::vector<Match> MatchName(std::string_view path, unsigned attrib) {
     const std::string& hostName = resolved->names.back();
     auto status = StatusOf(resolved->host, hostName);
     if (!status || !Wanted(*status, attrib)) return {};
+    // A host program named by its ".EXE" name is reported under that name.
+    auto [folderPart, lastName] = SplitLastName(path);
+    bool asProgram =
+        lastName.find('.') != std::string::npos && hostName.find('.') == std::string::npos;
     for (auto& entry : ListFolder(resolved->host.parent_path()))
-        if (entry.hostName == hostName) return {{std::move(entry.shortName), *status}};
+        if (entry.hostName == hostName && entry.program == asProgram)
+            return {{std::move(entry.shortName), *status}};
     return {};
 }
 

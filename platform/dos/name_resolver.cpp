@@ -6,7 +6,8 @@
 // and ".." at a drive's root stays there, as DOS does at a root, so no path leaves its drive's
 // folder. Each name is then matched against the entries of its host folder: the exact name first,
 // then the name without regard to case (ASCII letters only; when several entries differ only in
-// case, the first in sorted order wins), then the short names of the folder's entries. Only "\" is
+// case, the first in sorted order wins), then a host program's name with ".EXE" added, then the
+// short names of the folder's entries. Only "\" is
 // a separator: a "/" or a volume name such as "SYS:" makes a NetWare path.
 #include "dos/dos_internal.h"
 
@@ -41,6 +42,15 @@ std::optional<std::string> LookupName(const fs::path& folder, std::string_view n
         if (EqualIgnoringCase(entry, name) && (!found || entry < *found)) found = std::move(entry);
     }
     if (found) return found;
+    // A host program's ".EXE" name ("claws-mail.exe") is the program itself.
+    if (name.size() > kProgramExtension.size() &&
+        EqualIgnoringCase(name.substr(name.size() - kProgramExtension.size()), kProgramExtension)) {
+        std::string_view program = name.substr(0, name.size() - kProgramExtension.size());
+        if (program.find('.') == std::string_view::npos) {
+            auto host = LookupName(folder, program);
+            if (host && IsHostProgram(folder, *host)) return host;
+        }
+    }
     std::string shortName = CanonicalShortName(name);
     if (!shortName.empty())
         for (auto& entry : ListFolder(folder))

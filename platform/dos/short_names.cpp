@@ -9,6 +9,11 @@
 // and dots are dropped, and every other character that DOS does not allow (each non-ASCII
 // character counted once) becomes "_"; so "postlet-demo.mbox" becomes "POST~XXX.MBO".
 //
+// A host program, a file with an execute bit and no extension ("claws-mail"), is seen twice: under
+// its own name and under that name with ".EXE" added ("CLAW~XXX.EXE"; "mutt" as "MUTT.EXE"), both
+// naming the same host file, so that a DOS program finds it as a program. The ".EXE" name is left
+// out when a real file of that name (in any case) is beside it.
+//
 // Within one folder every short name is unique. Entries are taken in sorted order of their host
 // names: first each valid 8.3 name claims its upper-case form (when two differ only in case, the
 // later one is treated like a long name), then each other entry takes its alias; an alias that is
@@ -121,18 +126,42 @@ std::string ShortAlias(std::string_view hostName, unsigned salt) {
     return MakeAlias(AliasParts(hostName), (FirstAliasValue(hostName) + salt) % kAliasValues);
 }
 
+bool IsHostProgram(const std::filesystem::path& folder, std::string_view hostName) {
+    if (hostName.empty() || hostName.find('.') != std::string_view::npos) return false;
+    std::error_code ec;
+    fs::path file = folder / std::string(hostName);
+    if (!fs::is_regular_file(file, ec)) return false;
+    auto perms = fs::status(file, ec).permissions();
+    if (ec) return false;
+    return (perms & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) !=
+           fs::perms::none;
+}
+
 std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder) {
     std::vector<FolderEntry> entries;
+    std::unordered_set<std::string> upperNames;
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         entries.push_back({it->path().filename().string(), {}});
+        upperNames.insert(ToUpper(entries.back().hostName));
+    }
+    // A host program is also seen with ".EXE", unless a real file already has that name.
+    for (size_t i = 0, hostEntries = entries.size(); i < hostEntries; ++i) {
+        const std::string& hostName = entries[i].hostName;
+        if (IsHostProgram(folder, hostName) &&
+            !upperNames.contains(ToUpper(hostName) + std::string(kProgramExtension)))
+            entries.push_back({hostName, {}, true});
+    }
+    auto seen = [](const FolderEntry& entry) {
+        return entry.program ? entry.hostName + std::string(kProgramExtension) : entry.hostName;
+    };
     std::sort(entries.begin(), entries.end(),
-              [](const FolderEntry& a, const FolderEntry& b) { return a.hostName < b.hostName; });
+              [&](const FolderEntry& a, const FolderEntry& b) { return seen(a) < seen(b); });
 
     std::unordered_set<std::string> taken;
     for (auto& entry : entries)
-        if (IsValidShortName(entry.hostName)) {
-            std::string upper = ToUpper(entry.hostName);
+        if (IsValidShortName(seen(entry))) {
+            std::string upper = ToUpper(seen(entry));
             if (taken.insert(upper).second) entry.shortName = std::move(upper);
         }
 
@@ -141,8 +170,9 @@ std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder) {
     std::unordered_map<std::string, unsigned> used;
     for (auto& entry : entries) {
         if (!entry.shortName.empty()) continue;
-        auto parts = AliasParts(entry.hostName);
-        unsigned first = FirstAliasValue(entry.hostName);
+        std::string name = seen(entry);
+        auto parts = AliasParts(name);
+        unsigned first = FirstAliasValue(name);
         unsigned& count = used[parts.first + "." + parts.second];
         entry.shortName = MakeAlias(parts, first);
         if (count >= kAliasValues) continue;

@@ -133,6 +133,9 @@ FARPROC WINAPI GetProcAddress(HINSTANCE library, LPCSTR name);
 // -------------------------------------------------------------------------------
 
 HTASK WINAPI GetCurrentTask(void);
+// Starts a program: the instance handle of its task, or an error value below 32 (2 file not
+// found, 3 path not found, 8 not enough memory, 11 not a program that can run).
+UINT WINAPI WinExec(LPCSTR commandLine, UINT showCommand);
 
 // ---- KERNEL: strings
 // -----------------------------------------------------------------------------

@@ -36,6 +36,8 @@ TaskTable& State() {
     return table;
 }
 
+HTASK currentOverride = 0; // the task a notification runs for, 0 for the program's own
+
 std::vector<Task>::iterator Find(HTASK handle) {
     auto& tasks = State().tasks;
     return std::find_if(tasks.begin(), tasks.end(),
@@ -46,6 +48,14 @@ std::vector<Task>::iterator Find(HTASK handle) {
 
 HTASK ProgramTask() {
     return State().tasks.front().handle;
+}
+
+CurrentTaskScope::CurrentTaskScope(HTASK task) : previous_(currentOverride) {
+    currentOverride = task;
+}
+
+CurrentTaskScope::~CurrentTaskScope() {
+    currentOverride = previous_;
 }
 
 HTASK AddTask(HINSTANCE instance, HMODULE module) {
@@ -98,5 +108,6 @@ std::vector<Task> Tasks() {
 } // namespace win16::kernel
 
 HTASK WINAPI GetCurrentTask(void) {
+    if (win16::kernel::currentOverride != 0) return win16::kernel::currentOverride;
     return win16::kernel::ProgramTask();
 }

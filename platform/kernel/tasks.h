@@ -17,8 +17,21 @@ struct Task {
     int hostProcess = 0; // the host process id of a task that runs as one; 0 for the program
 };
 
-// The program's own task (GetCurrentTask).
+// The program's own task.
 HTASK ProgramTask();
+
+// While a notification about another task runs (its end), that task is the current one, as
+// Windows runs such a notification in the ending task: GetCurrentTask answers it meanwhile.
+class CurrentTaskScope {
+  public:
+    explicit CurrentTaskScope(HTASK task);
+    ~CurrentTaskScope();
+    CurrentTaskScope(const CurrentTaskScope&) = delete;
+    CurrentTaskScope& operator=(const CurrentTaskScope&) = delete;
+
+  private:
+    HTASK previous_;
+};
 
 // Enters a task and answers its handle, or 0 when no handle is left.
 HTASK AddTask(HINSTANCE instance, HMODULE module);

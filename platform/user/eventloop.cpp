@@ -28,6 +28,7 @@ struct LoopState {
     std::map<int, WaitSource> sources;
     int nextId = 1;
     bool networkPending = false;
+    bool hostTasksRunning = false;
     uint64_t lastPoll = 0; // harness::RealCoarseMs() of the last look at the host
 };
 
@@ -122,7 +123,7 @@ void WaitForWork() {
         return;
     }
     // The virtual clock: host input and descriptors first, then a jump to the next deadline.
-    if (State().networkPending) {
+    if (State().networkPending || State().hostTasksRunning) {
         if (WaitOnce(kNetworkGrace)) return;
     } else if (WaitOnce(std::chrono::milliseconds(0))) {
         return;
@@ -133,6 +134,10 @@ void WaitForWork() {
     }
     // Nothing will come by the clock: wait for the host (a user may be there).
     WaitOnce(std::nullopt);
+}
+
+void SetHostTasksRunning(bool running) {
+    State().hostTasksRunning = running;
 }
 
 } // namespace win16::user

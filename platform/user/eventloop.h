@@ -40,6 +40,10 @@ uint32_t QueueGeneration();
 // (service::SetNetworkPending) are declared with the services of the loaded libraries. While the
 // flag is set, the virtual clock jumps only after the loop has been quiet for this grace.
 constexpr std::chrono::milliseconds kNetworkGrace{200};
+
+// Set while a started host program runs (kernel/host_tasks.h). Its end comes in real time, so
+// the virtual clock waits the same grace before each jump rather than overtaking it.
+void SetHostTasksRunning(bool running);
 using service::WaitCallback;
 
 } // namespace win16::user
