@@ -1,4 +1,5 @@
-// The colour and mode attributes of a DC: text and background colours, the background mode.
+// The colour and mode attributes of a DC: text and background colours, the background mode, the
+// brush origin.
 // Colours are kept as the program gave them; drawing matches them to the device's colours.
 #include "gdi/gdi_internal.h"
 
@@ -41,4 +42,25 @@ int WINAPI SetBkMode(HDC dc, int mode) {
 int WINAPI GetBkMode(HDC dc) {
     DeviceContext* context = FindDc(dc);
     return context != nullptr ? context->state.bkMode : 0;
+}
+
+DWORD WINAPI SetBrushOrg(HDC dc, int x, int y) {
+    DeviceContext* context = FindDc(dc);
+    if (context == nullptr) return 0;
+    Point previous = context->state.brushOrg;
+    context->state.brushOrg = Point{x, y};
+    return MAKELONG(static_cast<WORD>(previous.x), static_cast<WORD>(previous.y));
+}
+
+DWORD WINAPI GetBrushOrg(HDC dc) {
+    DeviceContext* context = FindDc(dc);
+    if (context == nullptr) return 0;
+    return MAKELONG(static_cast<WORD>(context->state.brushOrg.x),
+                    static_cast<WORD>(context->state.brushOrg.y));
+}
+
+// The layer's brushes are solid, so there is no realised pattern to drop: the call only answers
+// whether the handle is one that Windows would realise.
+BOOL WINAPI UnrealizeObject(HGDIOBJ object) {
+    return Find<Brush>(object) != nullptr || Find<Palette>(object) != nullptr;
 }

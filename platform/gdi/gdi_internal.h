@@ -80,6 +80,7 @@ struct DcState {
     Point viewportOrg;
     Point viewportExt{1, 1};
     Point position;           // the current position of MoveTo and LineTo, logical
+    Point brushOrg;           // where a brush's pattern starts, in device pixels
     std::optional<Rect> clip; // the clip rectangle in device coordinates; none: the whole area
 };
 

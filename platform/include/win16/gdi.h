@@ -215,6 +215,13 @@ COLORREF WINAPI SetBkColor(HDC dc, COLORREF color);
 COLORREF WINAPI GetBkColor(HDC dc);
 int WINAPI SetBkMode(HDC dc, int mode);
 int WINAPI GetBkMode(HDC dc);
+// The brush origin: where the pattern of the brush selected next starts, in device pixels. The
+// old origin comes back as x in the low word and y in the high word.
+DWORD WINAPI SetBrushOrg(HDC dc, int x, int y);
+DWORD WINAPI GetBrushOrg(HDC dc);
+// Lets a brush be aligned to the DC's brush origin again the next time it is selected; TRUE for
+// a brush or palette, FALSE for any other handle.
+BOOL WINAPI UnrealizeObject(HGDIOBJ object);
 int WINAPI SetMapMode(HDC dc, int mode);
 int WINAPI GetMapMode(HDC dc);
 BOOL WINAPI DPtoLP(HDC dc, POINT FAR* points, int count);

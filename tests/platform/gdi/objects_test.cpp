@@ -146,6 +146,25 @@ TEST(GdiObjects, RestoreDcBringsBackAttributesSelectionsAndClip) {
     EXPECT_FALSE(RestoreDC(canvas.dc, first)); // nothing saved any more
 }
 
+// The brush origin is part of the DC's saved state; only brushes and palettes can be unrealised.
+TEST(GdiObjects, BrushOriginIsKeptAndRestoredWithTheDc) {
+    Canvas canvas(4, 4);
+    EXPECT_EQ(GetBrushOrg(canvas.dc), 0u);
+    int saved = SaveDC(canvas.dc);
+    EXPECT_EQ(SetBrushOrg(canvas.dc, 5, -3), 0u);
+    EXPECT_EQ(SetBrushOrg(canvas.dc, 7, 2), MAKELONG(5, static_cast<WORD>(-3)));
+    EXPECT_EQ(GetBrushOrg(canvas.dc), MAKELONG(7, 2));
+    EXPECT_TRUE(RestoreDC(canvas.dc, saved));
+    EXPECT_EQ(GetBrushOrg(canvas.dc), 0u);
+
+    HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+    EXPECT_TRUE(UnrealizeObject(brush));
+    EXPECT_FALSE(UnrealizeObject(GetStockObject(BLACK_PEN)));
+    EXPECT_FALSE(UnrealizeObject(canvas.dc));
+    DeleteObject(brush);
+    EXPECT_FALSE(UnrealizeObject(brush));
+}
+
 TEST(GdiObjects, DisplayCapabilities) {
     HDC ic = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
     ASSERT_NE(ic, 0);

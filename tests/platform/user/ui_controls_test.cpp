@@ -80,6 +80,29 @@ struct MarkCase {
     std::vector<int> checks; // BM_GETCHECK after each click
 };
 
+// A frame made before a button lies above it; it is transparent to the mouse, so the button
+// beneath gets the click, and a point on the frame alone goes to the parent.
+TEST_F(UiTest, AFrameOverAButtonLetsTheClickThrough) {
+    HWND parent = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+    HWND frame = Control("STATIC", "", SS_BLACKFRAME, 8, 8, 84, 28, parent, 100);
+    HWND button = Control("BUTTON", "&Push", BS_PUSHBUTTON, 10, 10, 80, 24, parent, 7);
+    ASSERT_NE(frame, 0);
+    Pump();
+    POINT inside{50, 22}, onFrame{9, 9};
+    ClientToScreen(parent, &inside);
+    ClientToScreen(parent, &onFrame);
+    EXPECT_EQ(WindowFromPoint(inside), button);
+    EXPECT_EQ(WindowFromPoint(onFrame), parent);
+    Log().clear();
+    QueueMouseMove(inside.x, inside.y);
+    QueueMouseButton(1, true, inside.x, inside.y);
+    QueueMouseButton(1, false, inside.x, inside.y);
+    Pump();
+    auto commands = Only(parent, WM_COMMAND);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].wParam, 7);
+}
+
 TEST_F(UiTest, CheckBoxesAndRadioButtonsKeepTheirMarks) {
     static const MarkCase cases[] = {
         {"automatic check box", BS_AUTOCHECKBOX, {1, 0, 1}},
