@@ -30,9 +30,6 @@ WORD Minimized = 0;
 WORD Maximized = 0;
 WORD IconHovered = 0;
 WORD SavePositionsOnExit = 0;
-HBRUSH RedBrush = 0;
-HBRUSH GreenBrush = 0;
-HBRUSH BlueBrush = 0;
 DLGPROCFN AboutThunk = nullptr;
 DLGPROCFN SetupThunk = nullptr;
 

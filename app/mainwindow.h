@@ -12,10 +12,6 @@ extern WORD Minimized;            // the window was last minimized (set from the
 extern WORD Maximized;            // the window was last maximized
 extern WORD IconHovered;          // a hidden icon shows because the pointer rests on its place
 extern WORD SavePositionsOnExit;  // creation completed: the geometry is saved at the end
-// Solid pure red, green and blue, for the colour sliders of the Colours dialog.
-extern HBRUSH RedBrush;
-extern HBRUSH GreenBrush;
-extern HBRUSH BlueBrush;
 // The About and Setup dialog procedures as the dialogs call them.
 extern DLGPROCFN AboutThunk;
 extern DLGPROCFN SetupThunk;

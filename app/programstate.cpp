@@ -29,6 +29,7 @@ void ResetProgramState() {
     CurrentDir[0] = 0;
     SetupRequired = 0;
     SetupChanged = 0;
+    NoMailColorChanged = MailColorChanged = 0;
 
     ScanBusy = MapiBusy = VimBusy = NetBusy = 0;
     PollInProgress = 0;

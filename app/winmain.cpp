@@ -27,8 +27,6 @@
 
 char ClassName[24] = "";
 
-HICON NoMailIcon = 0;
-HICON MailIcon = 0;
 HBITMAP NoMailBitmap = 0;
 HBITMAP MailBitmap = 0;
 HBITMAP NoMailPicture = 0;

@@ -12,8 +12,6 @@ enum { PollTimer = 1, AlarmTimer = 2 };
 
 extern char ClassName[24]; // "Postlet" and the instance handle
 
-extern HICON NoMailIcon;
-extern HICON MailIcon;
 extern HBITMAP NoMailBitmap;  // "NOMAIL_BMP" as loaded
 extern HBITMAP MailBitmap;    // "MAIL_BMP" as loaded
 extern HBITMAP NoMailPicture; // the loaded bitmaps on the window colours

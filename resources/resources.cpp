@@ -17,5 +17,8 @@ const Win16Resource ProgramResources[] = {
     {RT_DIALOG, "LOGINDLG", &LoginDlgTemplate, sizeof LoginDlgTemplate},
     {RT_DIALOG, "POLLWAIT", &PollWaitTemplate, sizeof PollWaitTemplate},
     {RT_DIALOG, "ABOUTBOX", &AboutBoxTemplate, sizeof AboutBoxTemplate},
+    {RT_DIALOG, "COLORBOX", &ColorBoxTemplate, sizeof ColorBoxTemplate},
+    {RT_DIALOG, "WAVBASEBOX", &WavBaseTemplate, sizeof WavBaseTemplate},
+    {RT_DIALOG, "WAVSET", &WavSetTemplate, sizeof WavSetTemplate},
     {0, 0, 0, 0},
 };

@@ -9,3 +9,6 @@ extern const DLGTEMPLATE16 PollWaitTemplate;
 extern const DLGTEMPLATE16 SetupBoxTemplate;
 extern const DLGTEMPLATE16 LoginDlgTemplate;
 extern const DLGTEMPLATE16 AboutBoxTemplate;
+extern const DLGTEMPLATE16 ColorBoxTemplate;
+extern const DLGTEMPLATE16 WavBaseTemplate;
+extern const DLGTEMPLATE16 WavSetTemplate;
