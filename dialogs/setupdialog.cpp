@@ -4,6 +4,7 @@
 #include "common/pollstate.h"
 #include "common/program.h"
 #include "common/programcalls.h"
+#include "dialogs/colors.h"
 #include "dialogs/helpfilter.h"
 #include "dialogs/login.h"
 #include "dialogs/netwareserver.h"
@@ -11,6 +12,7 @@
 #include "paths/environment.h"
 #include "sound/playsound.h"
 #include "sound/wavbase.h"
+#include "sound/wavbasedlg.h"
 
 #include <cstdio>
 
@@ -263,12 +265,11 @@ void OnCommand(HWND dialog, int id, WORD notification) {
         break;
     case IdTest: TestSound(dialog); break;
     case IdColors:
-        // FIXME: the Colours dialog (COLORDLGPROC on "ColorBox") runs here through
-        // DialogBoxWithHelpKey once it exists.
+        DialogBoxWithHelpKey("ColorBox", dialog, COLORDLGPROC);
         HelpTarget = dialog;
         break;
     case IdWAVBase:
-        // FIXME: the WAVBase dialog (WAVBASEDLGPROC on "WAVBaseBox") runs here once it exists.
+        DialogBox(ProgramInstance, "WavBaseBox", dialog, WAVBASEDLGPROC);
         HelpTarget = dialog;
         break;
     case IdLogin:
