@@ -17,6 +17,8 @@ char initialDir[EXPAND_MAX + 1];
 
 } // namespace
 
+const char SoundFilters[] = "Sound files (*.WAV)\0*.wav\0All files (*.*)\0*.*\0";
+
 BOOL BrowseForFile(HWND dialog, HWND edit, LPSTR buffer, int size, LPCSTR filters, LPCSTR title) {
     if (buffer == nullptr || size <= 0) return FALSE;
     GetWindowText(edit, buffer, size + 1);

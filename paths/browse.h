@@ -11,3 +11,6 @@
 // into the buffer and the edit: TRUE. A failed expansion (its message shown) or a cancel leaves
 // the edit as it was: FALSE.
 BOOL BrowseForFile(HWND dialog, HWND edit, LPSTR buffer, int size, LPCSTR filters, LPCSTR title);
+
+// The filter list of every Browse for a sound file: wave files first, then any file.
+extern const char SoundFilters[];

@@ -8,6 +8,7 @@
 #include "common/errorbox.h"
 #include "common/program.h"
 #include "common/settings.h"
+#include "paths/browse.h"
 #include "paths/environment.h"
 #include "paths/pathcheck.h"
 #include "sound/playsound.h"
@@ -243,11 +244,17 @@ BOOL CALLBACK WAVBASEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
             EnableItem(dialog, DefaultTest, !EditIsEmpty(dialog, DefaultEdit));
         return TRUE;
     case DefaultBrowse:
-    case SoundBrowse:
-        // FIXME: Browse opens the file dialog on the edit through BrowseForFile (the sound
-        // filters; titles "WAVBase default" and "WAVBase sound file") once the path operations
-        // have it.
+        // The choice is the default at once; Cancel puts back the copy taken at opening.
+        BrowseForFile(dialog, GetDlgItem(dialog, DefaultEdit), Settings.WAVBaseDefault,
+                      sizeof(Settings.WAVBaseDefault) - 1, SoundFilters, "WAVBase default");
         return TRUE;
+    case SoundBrowse: {
+        // Only the edit changes; the entry takes the text when the edit is applied.
+        char chosen[sizeof(WAVBaseEntry::soundFile) + 1];
+        BrowseForFile(dialog, GetDlgItem(dialog, SoundEdit), chosen, sizeof(chosen) - 1,
+                      SoundFilters, "WAVBase sound file");
+        return TRUE;
+    }
     case DefaultTest: PlayEdit(dialog, DefaultEdit); return TRUE;
     case EntryList:
         if (notification == LBN_SELCHANGE && dialogReady) OnSelectionChange(dialog);
@@ -286,10 +293,12 @@ BOOL CALLBACK WAVSETDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         if (HIWORD(lParam) == EN_UPDATE)
             EnableItem(dialog, NewSoundTest, !EditIsEmpty(dialog, NewSoundEdit));
         return TRUE;
-    case NewSoundBrowse:
-        // FIXME: Browse opens the file dialog on the sound edit through BrowseForFile once the
-        // path operations have it.
+    case NewSoundBrowse: {
+        char chosen[sizeof(WAVBaseEntry::soundFile) + 1];
+        BrowseForFile(dialog, GetDlgItem(dialog, NewSoundEdit), chosen, sizeof(chosen) - 1,
+                      SoundFilters, "WAVBase sound file");
         return TRUE;
+    }
     case NewSoundTest: PlayEdit(dialog, NewSoundEdit); return TRUE;
     case AddHelp: Help(dialog, AddContext); return TRUE;
     default: return FALSE;

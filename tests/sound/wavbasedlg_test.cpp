@@ -219,6 +219,29 @@ TEST_F(WAVBaseDialog, TestButtonsPlayTheirEditsSound) {
     EXPECT_NE(played[2].find("NEW.WAV"), std::string::npos) << played[2];
 }
 
+// Browse opens the file dialog on the edit's folder (C:\ holds alice, bob, default and new.wav):
+// the default takes the choice at once, an entry's edit only when it is applied, and the Add
+// dialog's edit before its OK.
+TEST_F(WAVBaseDialog, BrowseFillsTheEdits) {
+    Fill(Sample);
+    EXPECT_EQ(Run({"control 106 click", "control 1120 select 3", "control 1 click",
+                   "control 102 click", "control 1120 select 2", "control 1 click",
+                   "control 108 click", "control 101 settext carol", "control 103 click",
+                   "control 1120 select 0", "control 1 click", "control 1 click",
+                   "control 105 settext C:\\NEW.WAV", "control 1 click"}),
+              1);
+    EXPECT_STREQ(Settings.WAVBaseDefault, "c:\\default.wav");
+    EXPECT_EQ(CurrentTable(),
+              (Table{{"carol", "C:\\NEW.WAV"}, {"bob", "C:\\BOB.WAV"}, {"alice", "C:\\ALICE.WAV"}}))
+        << "the entry's Browse was not applied before the Add refilled the list";
+
+    // A browsed default goes back on Cancel.
+    EXPECT_EQ(
+        Run({"control 102 click", "control 1120 select 1", "control 1 click", "control 2 click"}),
+        0);
+    EXPECT_STREQ(Settings.WAVBaseDefault, "c:\\default.wav");
+}
+
 // F1 through the program's message filter in each dialog, and the Help buttons, open the help
 // file on the dialog's context; Escape closes the help window again.
 TEST_F(WAVBaseDialog, HelpAsksForEachDialogsContext) {
