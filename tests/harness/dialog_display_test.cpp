@@ -1,7 +1,7 @@
-// The Setup, Login and About dialogs on a real display: Postlet runs with the SDL backend on an X
-// server of the test's own, and the X screen shows each dialog drawn in the "Helv" stand-in, with
-// its active caption and its face. The pictures are kept in the build's screenshots folder
-// (docs/screenshots/ holds the ones looked at for the README).
+// The Setup, Login, About, Colours, WAVBase and Add dialogs on a real display: Postlet runs with
+// the SDL backend on an X server of the test's own, and the X screen shows each dialog drawn in the
+// "Helv" stand-in, with its active caption and its face. The pictures are kept in the build's
+// screenshots folder (docs/screenshots/ holds the ones looked at for the README).
 #include <gtest/gtest.h>
 
 #include "gdi/surface.h"
@@ -87,11 +87,25 @@ TEST(DialogDisplay, TheDialogsAreDrawnOnTheXScreen) {
         {"setup-dialog", {"syscommand 2"}},
         {"login-dialog", {"syscommand 2", "control 125 click", "control 147 click"}},
         {"about-dialog", {"syscommand 3"}},
+        {"colors-dialog", {"syscommand 2", "control 144 click"}},
+        {"wavbase-dialog", {"syscommand 2", "control 139 click", "control 145 click"}},
+        {"wavset-dialog",
+         {"syscommand 2", "control 139 click", "control 145 click", "control 108 click",
+          "control 101 settext Smith", "control 102 settext C:\\SOUNDS\\SMITH.WAV"}},
     };
-    const std::vector<std::string> keys = {
-        "MailFile=C:\\INBOX",        "Position=40,40",      "SoundOption=1",
-        "SoundFile=C:\\INBOX",       "WindowCaption=Inbox", "Login=postlet",
-        "MailHost=mail.example.org", "IMAPMailBox=INBOX"};
+    const std::vector<std::string> keys = {"MailFile=C:\\INBOX",
+                                           "Position=40,40",
+                                           "SoundOption=1",
+                                           "SoundFile=C:\\INBOX",
+                                           "WindowCaption=Inbox",
+                                           "Login=postlet",
+                                           "MailHost=mail.example.org",
+                                           "IMAPMailBox=INBOX",
+                                           "WAVBaseDefault=C:\\SOUNDS\\MAIL.WAV",
+                                           "[WAVBase]",
+                                           "smith@example.org#C:\\SOUNDS\\SMITH.WAV=",
+                                           "Jones#$SOUNDS$\\JONES.WAV=",
+                                           "Bulletin#C:\\SOUNDS\\NEWS.WAV="};
     testing_support::Xvfb server;
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
     Display* x = XOpenDisplay(server.display().c_str());
