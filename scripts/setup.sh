@@ -8,6 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libfontconfig-dev libpng-dev fonts-liberation
   libsdl2-dev xvfb xauth libx11-dev libxtst-dev
+  libcrypt-dev
   dovecot-core dovecot-pop3d dovecot-imapd
 )
 

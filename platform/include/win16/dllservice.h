@@ -12,6 +12,8 @@
 //   has such an operation under way.
 // - The journal: a library journals the events a test or a script watches for, as one JSON
 //   object a line with the clock's time.
+// - Paths: a library that keeps its data in host folders (a Maildir) lets its users name them
+//   in DOS form, as everything the program shows is.
 // - Handles: HandleTable (win16/handle_table.h) hands out 16-bit handles as the layer does.
 #pragma once
 
@@ -19,6 +21,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -42,5 +45,10 @@ struct JournalField {
 
 // Writes {"t":<clock ms>,"event":"<event>",<fields>...} to the journal.
 void Journal(std::string_view event, std::initializer_list<JournalField> fields);
+
+// The host path of an existing file or folder named by a DOS path ("C:\\MAIL\\INBOX", looked up
+// as DOS does) or by an absolute host path ("/home/user/Maildir", answered as it is); empty when
+// a DOS path names nothing.
+std::string HostPath(std::string_view path);
 
 } // namespace win16::service
