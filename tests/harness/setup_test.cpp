@@ -316,16 +316,19 @@ TEST(SetupDialog, ChangingTheSourceEmptiesTheMailState) {
     struct Row {
         const char* name;
         std::vector<std::string> steps;
-        const char* message; // of the source's start, on a machine without its library
+        // Of the source's start: VIM.DLL is missing, MAPI.DLL has no profile "me".
+        const char* message;
     };
     const Row rows[] = {
         {"cc:Mail", {"control 123 click"}, "Unable to load VIM.DLL"},
-        {"MS Mail", {"control 121 click"}, "Unable to load MAPI.DLL"},
+        {"MS Mail", {"control 121 click"}, "MAPI Logon failed"},
         {"unread only", {"control 130 click"}, nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Program program;
+        // A Windows directory of the test's own, so that no MAPI.INI of the user's counts.
+        program.Environment("POSTLET_WINDIR", (program.folder() / "WINDOWS").string());
         Configured(program, {"Login=me", "ShowHeaders=TRUE"});
         std::vector<std::string> script = {program.DumpTo("before.json"), "syscommand 2"};
         for (const auto& step : row.steps) script.push_back(step);
