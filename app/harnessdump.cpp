@@ -149,6 +149,8 @@ void PutState() {
     Number("DeferredRequest", DeferredRequest, first);
     Flag("DialogOpen", DialogOpen, first);
     Flag("PollWaitOpen", PollWaitDialog != 0, first);
+    Flag("ReaderWatched", ReaderWatched, first);
+    Flag("ReaderTaskPolled", ReaderTaskPolled, first);
     // As the system menu itself shows it.
     Flag("PollNowEnabled",
          SystemMenu != 0 && !(GetMenuState(SystemMenu, CmdPollNow, MF_BYCOMMAND) & MF_GRAYED),

@@ -13,6 +13,7 @@
 #include "common/settings.h"
 #include "mail/headerlist.h"
 #include "mail/scanner.h"
+#include "paths/reader.h"
 #include "sound/playsound.h"
 #include "sound/wavbase.h"
 
@@ -71,7 +72,8 @@ void PlayNewMailSounds() {
     } else if (Settings.SoundOption == SoundCustom) {
         PlayExpanded(Settings.SoundFileExpanded);
     }
-    // FIXME: with LaunchOnMail the mail reader is started (or activated) here (StartMailReader).
+    // The reader starts, or comes to the front when it runs already.
+    if (Settings.LaunchOnMail) StartMailReader();
 }
 
 } // namespace

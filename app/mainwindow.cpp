@@ -17,6 +17,7 @@
 #include "dialogs/setup.h"
 #include "mail/headerlist.h"
 #include "net/transport.h"
+#include "paths/reader.h"
 #include "sound/wavbase.h"
 #include "sources/mapi.h"
 #include "sources/netware.h"
@@ -91,8 +92,7 @@ BOOL OnCreate(HWND window) {
     PollWaitThunk = MakeProcInstance(POLLWAITDLGPROC, ProgramInstance);
     AboutThunk = MakeProcInstance(ABOUTDLGPROC, ProgramInstance);
     SetupThunk = MakeProcInstance(SETUPDLGPROC, ProgramInstance);
-    // FIXME: the thunk of the reader's window activation callback is made here, with the mail
-    // reader launch.
+    ActivateWindowThunk = MakeProcInstance(ACTIVATEWINDOWPROC, ProgramInstance);
     EntryGap = static_cast<int16_t>(2 * LineHeight);
     TextWidth = static_cast<int16_t>(51 * CharWidth);
     RedBrush = CreateSolidBrush(RGB(255, 0, 0));
@@ -124,13 +124,14 @@ void OnDestroy(HWND window) {
     DeleteObject(GreenBrush);
     DeleteObject(BlueBrush);
     RedBrush = GreenBrush = BlueBrush = 0;
-    // FIXME: the reader's task notification is unregistered here (NotifyUnRegister) while a
-    // reader is watched without polling the task list, with the mail reader launch.
+    // The reader goes on running; only the watch ends.
+    if (ReaderWatched && !ReaderTaskPolled) NotifyUnRegister(0);
     FreeProcInstance(PollWaitThunk);
     FreeProcInstance(AboutThunk);
     FreeProcInstance(SetupThunk);
     PollWaitThunk = AboutThunk = SetupThunk = nullptr;
-    // FIXME: the window activation thunk is freed here with the mail reader launch.
+    FreeProcInstance(ActivateWindowThunk);
+    ActivateWindowThunk = nullptr;
     HGDIOBJ white = GetStockObject(WHITE_BRUSH);
     HBRUSH previous = SetClassWord(window, GCW_HBRBACKGROUND, white);
     if (previous != white) DeleteObject(previous);
@@ -266,8 +267,7 @@ LRESULT CALLBACK WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         break;
     case WM_ENDSESSION:
         if (wParam) {
-            // FIXME: the reader's task notification is unregistered here while it is in use,
-            // with the mail reader launch.
+            if (ReaderWatched && !ReaderTaskPolled) NotifyUnRegister(0);
             if (SavePositionsOnExit) SavePositions();
             if ((Settings.MessageSource == SourcePop3 || Settings.MessageSource == SourceImap4) &&
                 NetBusy)
@@ -296,14 +296,12 @@ LRESULT CALLBACK WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_RBUTTONDOWN: StopAlarm(); return 0;
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
-    case WM_NCRBUTTONDBLCLK:
-        // FIXME: the mail reader is started or activated here (StartMailReader).
-        break;
+    case WM_NCRBUTTONDBLCLK: StartMailReader(); break;
     case WM_CHAR:
         if (wParam == ' ') StopAlarm();
         if (wParam == 13) {
             StopAlarm();
-            // FIXME: the mail reader is started or activated here (StartMailReader).
+            StartMailReader();
         }
         break;
     case WM_KEYDOWN:
@@ -322,7 +320,7 @@ LRESULT CALLBACK WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_USER:
         // The watched mail reader has ended.
         if (wParam == 1) {
-            // FIXME: the reader's task notification is unregistered here (NotifyUnRegister).
+            NotifyUnRegister(0);
             ReaderWatched = 0;
             if (Settings.SuspendPoll) PollCountdown = 0;
         }

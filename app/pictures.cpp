@@ -5,6 +5,7 @@
 
 #include "app/winmain.h"
 #include "common/settings.h"
+#include "paths/reader.h"
 
 namespace {
 
@@ -51,8 +52,8 @@ void FreeGraphics() {
     if (AlarmThunk != nullptr) FreeProcInstance(AlarmThunk);
     TimerThunk = nullptr;
     AlarmThunk = nullptr;
-    // FIXME: the thunk of the reader's task-exit notification callback is freed here, with the
-    // mail reader launch.
+    if (NotifyThunk != nullptr) FreeProcInstance(NotifyThunk);
+    NotifyThunk = nullptr;
     DeleteBitmap(NoMailBitmap);
     DeleteBitmap(MailBitmap);
     DeleteBitmap(NoMailPicture);

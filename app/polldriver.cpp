@@ -15,6 +15,7 @@
 #include "mail/headerlist.h"
 #include "mail/scanner.h"
 #include "net/transport.h"
+#include "paths/reader.h"
 
 WORD HoverOutTicks = 0;
 
@@ -72,8 +73,7 @@ void AdvanceCountdown() {
 void CALLBACK TIMERPROC(HWND window, UINT message, UINT id, DWORD time) {
     if (Settings.HideIcon && Minimized && (!MailPresent || DisplayState == MailCleared))
         WatchHiddenIcon();
-    // FIXME: every fourth tick the watched reader's task is looked for here (CheckReaderTask)
-    // while the watch polls the task list, with the mail reader launch.
+    if (ReaderWatched && ReaderTaskPolled && PollCountdown % 4 == 0) CheckReaderTask();
     if (ClosePollWait()) {
         AdvanceCountdown();
         return;
@@ -92,6 +92,15 @@ void CALLBACK TIMERPROC(HWND window, UINT message, UINT id, DWORD time) {
     if (PollCountdown == 0) StartPoll();
     AdvanceCountdown();
     PollInProgress = 0;
+}
+
+void CheckReaderTask() {
+    TASKENTRY entry;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = TaskFirst(&entry); more; more = TaskNext(&entry))
+        if (entry.hTask == ReaderTask) return;
+    ReaderWatched = 0;
+    if (Settings.SuspendPoll) PollCountdown = 0;
 }
 
 BOOL ClosePollWait() {

@@ -10,6 +10,9 @@ extern WORD HoverOutTicks; // ticks counted with the pointer away from a hovered
 void CALLBACK TIMERPROC(HWND window, UINT message, UINT id, DWORD time);
 // TRUE when it closed the PollWait dialog on this call.
 BOOL ClosePollWait();
+// Looks for the watched reader's task in the task list; when it is gone the watch ends, and with
+// the polls paused for the reader the next tick polls.
+void CheckReaderTask();
 // The poll step of the disk file and PMail/NetWare sources.
 void PollMailFile();
 // The end of a MAPI or VIM poll that has filled the header list's work array: `lastIndex` is the

@@ -16,6 +16,7 @@
 #include "app/winmain.h"
 #include "common/errorbox.h"
 #include "common/geometry.h"
+#include "paths/reader.h"
 #include "sound/wavbase.h"
 #include "sources/mapi.h"
 #include "sources/vim.h"
@@ -220,8 +221,7 @@ int PASCAL WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
 
     TimerThunk = MakeProcInstance(TIMERPROC, instance);
     AlarmThunk = MakeProcInstance(ALARMPROC, instance);
-    // FIXME: the thunk of the task-exit notification callback of the mail reader's watch is made
-    // here, with the mail reader launch.
+    NotifyThunk = MakeProcInstance(NOTIFYPROC, instance);
     if (!SetPollTimer()) {
         FreeBuffers();
         FreeGraphics();
@@ -235,8 +235,7 @@ int PASCAL WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     if (Settings.MessageSource == SourceMSMail || Settings.MessageSource == SourceWindowsMessaging)
         StartMapi();
     if (Settings.MessageSource == SourceVim) StartVim();
-    // FIXME: the mail reader is started here when LaunchReader asks for it, with the mail reader
-    // launch.
+    if (Settings.LaunchReader) StartMailReader();
 
     // The first poll happens at once, as the poll timer would make it.
     TIMERPROC(MainWindow, WM_TIMER, PollTimer, GetTickCount());

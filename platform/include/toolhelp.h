@@ -58,3 +58,7 @@ typedef BOOL(CALLBACK* LPFNNOTIFYCALLBACK)(WORD id, DWORD data);
 BOOL WINAPI NotifyRegister(HTASK task, LPFNNOTIFYCALLBACK callback, WORD flags);
 // Removes a task's callback (0: the current task); FALSE when it has none.
 BOOL WINAPI NotifyUnRegister(HTASK task);
+
+// The procedure instance of a notification callback (see MakeProcInstance).
+LPFNNOTIFYCALLBACK WINAPI MakeProcInstance(LPFNNOTIFYCALLBACK proc, HINSTANCE instance);
+void WINAPI FreeProcInstance(LPFNNOTIFYCALLBACK proc);

@@ -69,3 +69,9 @@ BOOL WINAPI NotifyUnRegister(HTASK task) {
     registrations.erase(it);
     return TRUE;
 }
+
+LPFNNOTIFYCALLBACK WINAPI MakeProcInstance(LPFNNOTIFYCALLBACK proc, HINSTANCE) {
+    return proc;
+}
+
+void WINAPI FreeProcInstance(LPFNNOTIFYCALLBACK) {}
