@@ -97,6 +97,7 @@ void PutSettings() {
     Text("IMAPMailBoxExpanded", Settings.IMAPMailBoxExpanded, first);
     Text("MailHost", Settings.MailHost, first);
     Text("MailHostExpanded", Settings.MailHostExpanded, first);
+    Number("Security", Settings.Security, first);
     Number("SoundOption", Settings.SoundOption, first);
     Text("SoundFile", Settings.SoundFile, first);
     Text("SoundFileExpanded", Settings.SoundFileExpanded, first);

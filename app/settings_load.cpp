@@ -3,6 +3,7 @@
 // expanded copy empty and sets SetupRequired; loading always goes on to the end.
 #include "app/configfile.h"
 
+#include "common/errorbox.h"
 #include "paths/environment.h"
 #include "paths/pathcheck.h"
 #include "sources/netware.h"
@@ -147,6 +148,14 @@ void LoadSettings() {
         (Settings.MessageSource == SourcePop3 || Settings.MessageSource == SourceImap4))
         usable = FALSE;
     Accept(Settings.MailHostExpanded, sizeof Settings.MailHostExpanded, expansion, usable);
+
+    // Read as a whole word so that a value such as 258 is refused, not taken for its low byte.
+    WORD security = static_cast<WORD>(GetPrivateProfileInt(Section, "Security", 0, ConfigFile));
+    if (security > SecurityTls) {
+        ErrorBox("Invalid security setting");
+        security = SecurityNone;
+    }
+    Settings.Security = static_cast<BYTE>(security);
 
     Settings.SoundOption = ReadByte("SoundOption", SoundBeep);
 

@@ -79,7 +79,7 @@ BOOL WriteSetupKeys() {
            WriteNumber("SoundOption", Settings.SoundOption) && Write("Login", Settings.Login) &&
            Write("Password", password) && Write("MailHost", Settings.MailHost) &&
            Write("IMAPMailBox", Settings.IMAPMailBox) && WriteBoolean("Alarm", Settings.Alarm) &&
-           Write("ColorList", colors);
+           Write("ColorList", colors) && WriteNumber("Security", Settings.Security);
 }
 
 } // namespace

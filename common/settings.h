@@ -15,6 +15,8 @@ enum {
     SourcePop3 = 5,
     SourceImap4 = 6
 };
+// How the network sources protect their connection.
+enum { SecurityNone = 0, SecurityStartTls = 1, SecurityTls = 2 };
 // Sound options.
 enum { SoundBeep = 0, SoundCustom = 1, SoundWAVBase = 2, SoundNone = 3 };
 // Window actions on new mail.
@@ -50,7 +52,8 @@ struct SETTINGS {
     char IMAPMailBoxExpanded[128];
     char Password[42]; // the plain text; encoded afresh whenever it is written
     char MailHost[128];
-    char MailHostExpanded[129];
+    char MailHostExpanded[129]; // a host name or dotted address, optionally ":PORT"
+    BYTE Security;              // SecurityNone, SecurityStartTls or SecurityTls
     BYTE SoundOption;
     char SoundFile[128];
     char SoundFileExpanded[128];

@@ -164,16 +164,7 @@ BOOL QuoteString(LPCSTR text, LPSTR out, int size) {
     return TRUE;
 }
 
-void Greeting() {
-    if (NetPoll.received < 2 || SocketBuffer[0] != '*' || SocketBuffer[1] != ' ') {
-        ImapFail("Bad banner from IMAP server");
-        return;
-    }
-    ImapClient.newestNow = ImapClient.newestSeen;
-    ImapClient.newMail = 0;
-    ImapClient.messageCount = 0;
-    ImapClient.entryIndex = 0;
-    ImapClient.seenCount = 0;
+void SendLogin() {
     // A quoted string cannot hold a line break, and one sent bare would end the command early and
     // hand the rest to the server as commands of their own (a "STORE" among them): none of the
     // three is sent, and the poll ends as a refused login does.
@@ -187,12 +178,58 @@ void Greeting() {
     if (!QuoteString(Settings.LoginExpanded, login, sizeof login) ||
         !QuoteString(Settings.Password, password, sizeof password) ||
         !FormatCommand("A%04d LOGIN %s %s\r\n", ImapClient.tag + 1, login, password)) {
-        FailCommandTooLong("Login and password too long for the server command");
+        FailWithLogout("Login and password too long for the server command");
         return;
     }
     ++ImapClient.tag;
     ImapClient.state = ImapLoginSent;
     SendTagged();
+}
+
+void SendTaggedCommand(int state, LPCSTR command) {
+    ImapClient.state = state;
+    ++ImapClient.tag;
+    FormatCommand("A%04d %s\r\n", ImapClient.tag, command);
+    SendTagged();
+}
+
+// STARTTLS where the capabilities read so far name it; a server that does not offer it ends the
+// poll before anything of the login is sent.
+void StartTlsIfOffered() {
+    if (!ImapClient.startTlsOffered) {
+        FailWithLogout("Server does not offer STARTTLS");
+        return;
+    }
+    SendTaggedCommand(ImapStartTlsSent, "STARTTLS");
+}
+
+void NoteStartTlsCapability() {
+    if (FindBytes(SocketBuffer, NetPoll.received, "STARTTLS", TRUE) >= 0)
+        ImapClient.startTlsOffered = 1;
+}
+
+void Greeting() {
+    if (NetPoll.received < 2 || SocketBuffer[0] != '*' || SocketBuffer[1] != ' ') {
+        ImapFail("Bad banner from IMAP server");
+        return;
+    }
+    ImapClient.newestNow = ImapClient.newestSeen;
+    ImapClient.newMail = 0;
+    ImapClient.messageCount = 0;
+    ImapClient.entryIndex = 0;
+    ImapClient.seenCount = 0;
+    ImapClient.startTlsOffered = 0;
+    if (Settings.Security != SecurityStartTls) {
+        SendLogin();
+        return;
+    }
+    // A greeting may list the capabilities already; otherwise they are asked for.
+    if (FindBytes(SocketBuffer, NetPoll.received, "[CAPABILITY ", TRUE) >= 0) {
+        NoteStartTlsCapability();
+        StartTlsIfOffered();
+        return;
+    }
+    SendTaggedCommand(ImapCapabilitySent, "CAPABILITY");
 }
 
 void ExamineAnswered(int status) {
@@ -255,6 +292,12 @@ void ImapLogout() {
     SendCommand();
 }
 
+void ImapSecured() {
+    // Nothing read in the clear may pass for an answer inside the session.
+    ImapClient.windowFill = 0;
+    SendLogin();
+}
+
 void ImapFail(LPCSTR message) {
     ImapLogout();
     ErrorBox(message);
@@ -292,11 +335,29 @@ void ImapStep() {
             char mailbox[COMMAND_BUFFER_SIZE];
             if (!QuoteString(MailboxName(), mailbox, sizeof mailbox) ||
                 !FormatCommand("A%04d EXAMINE %s\r\n", ImapClient.tag, mailbox)) {
-                FailCommandTooLong("Mailbox name too long for the server command");
+                FailWithLogout("Mailbox name too long for the server command");
                 return;
             }
             SendTagged();
         }
+        break;
+    case ImapCapabilitySent:
+        NoteStartTlsCapability();
+        if (status == StatusNone)
+            ArmEvents(NET_EVENTS_ALL);
+        else if (status != StatusOk)
+            FailWithLogout("Server does not offer STARTTLS");
+        else
+            StartTlsIfOffered();
+        break;
+    case ImapStartTlsSent:
+        // Whatever came with the answer was sent in the clear and is dropped with this read.
+        if (status == StatusNone)
+            ArmEvents(NET_EVENTS_ALL);
+        else if (status != StatusOk)
+            FailWithLogout("Server does not offer STARTTLS");
+        else
+            StartTlsOnConnection();
         break;
     case ImapExamineSent: ExamineAnswered(status); break;
     case ImapFlagsSent:

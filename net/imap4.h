@@ -1,4 +1,5 @@
-// The IMAP4 client: a state machine advanced by one step per read event. It logs in, opens the
+// The IMAP4 client: a state machine advanced by one step per read event. It logs in (over TLS
+// when asked to, started with "STARTTLS" for STARTTLS once the server lists it), opens the
 // mailbox read-only with "EXAMINE", takes the count from "EXISTS", fetches the flags (under the
 // unread filter) and the header of each wanted message, and logs out under the fixed tag Z9999.
 #pragma once
@@ -14,7 +15,9 @@ enum {
     ImapFlagsSent,
     ImapHeaderSent,
     ImapHeaderReading,
-    ImapLogoutSent
+    ImapLogoutSent,
+    ImapCapabilitySent,
+    ImapStartTlsSent
 };
 
 #define IMAP_WINDOW_SIZE 80
@@ -29,6 +32,7 @@ struct IMAPCLIENT {
     int16_t entryIndex;
     int16_t seenCount;
     WORD seenFlag;
+    WORD startTlsOffered; // the capability list read so far names STARTTLS
     WORD newMail;
     MailDateTime newestSeen; // kept for the whole run
     MailDateTime newestNow;
@@ -39,3 +43,5 @@ extern IMAPCLIENT ImapClient;
 void ImapStep();
 void ImapLogout();
 void ImapFail(LPCSTR message);
+// A STARTTLS connection is secure: the login goes out.
+void ImapSecured();

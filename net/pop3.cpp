@@ -110,6 +110,23 @@ void QuitAnswered() {
     FinishNetPoll(Pop3Client.messageCount - Pop3Client.skipped, Pop3Client.newMail);
 }
 
+void SendUser() {
+    // A line break in the login or the password would end its command early and hand the
+    // rest to the server as commands of their own (a "DELE" among them): neither is sent,
+    // and the poll ends as a refused login does.
+    if (!FitsOneCommandLine(Settings.LoginExpanded) || !FitsOneCommandLine(Settings.Password)) {
+        Pop3Fail("Invalid character in login, password or mailbox");
+        return;
+    }
+    if (!FormatCommand("USER %s\r\n", Settings.LoginExpanded)) {
+        FailWithLogout("Login too long for the server command");
+        return;
+    }
+    Pop3Client.state = Pop3UserSent;
+    ArmEvents(NET_EVENTS_ALL);
+    SendCommand();
+}
+
 } // namespace
 
 void Pop3Quit() {
@@ -117,6 +134,10 @@ void Pop3Quit() {
     lstrcpy(NetPoll.commandBuffer, "QUIT\r\n");
     ArmEvents(NET_EVENTS_ALL);
     SendCommand();
+}
+
+void Pop3Secured() {
+    SendUser();
 }
 
 void Pop3Fail(LPCSTR message) {
@@ -147,20 +168,23 @@ void Pop3Step() {
         Pop3Client.newMail = 0;
         Pop3Client.messageCount = 0;
         Pop3Client.skipped = 0;
-        // A line break in the login or the password would end its command early and hand the
-        // rest to the server as commands of their own (a "DELE" among them): neither is sent,
-        // and the poll ends as a refused login does.
-        if (!FitsOneCommandLine(Settings.LoginExpanded) || !FitsOneCommandLine(Settings.Password)) {
-            Pop3Fail("Invalid character in login, password or mailbox");
+        // The server's certificate is checked before the login goes out.
+        if (Settings.Security == SecurityStartTls) {
+            Pop3Client.state = Pop3StlsSent;
+            lstrcpy(NetPoll.commandBuffer, "STLS\r\n");
+            ArmEvents(NET_EVENTS_ALL);
+            SendCommand();
             return;
         }
-        if (!FormatCommand("USER %s\r\n", Settings.LoginExpanded)) {
-            FailCommandTooLong("Login too long for the server command");
+        SendUser();
+        break;
+    case Pop3StlsSent:
+        // Whatever came after the answer was sent in the clear and is dropped with this read.
+        if (!Positive()) {
+            FailWithLogout("Server does not offer STARTTLS");
             return;
         }
-        Pop3Client.state = Pop3UserSent;
-        ArmEvents(NET_EVENTS_ALL);
-        SendCommand();
+        StartTlsOnConnection();
         break;
     case Pop3UserSent:
         if (!Positive()) {
@@ -168,7 +192,7 @@ void Pop3Step() {
             return;
         }
         if (!FormatCommand("PASS %s\r\n", Settings.Password)) {
-            FailCommandTooLong("Password too long for the server command");
+            FailWithLogout("Password too long for the server command");
             return;
         }
         Pop3Client.state = Pop3PassSent;

@@ -1,4 +1,5 @@
-// The POP3 client: a state machine advanced by one step per read event. It logs in, asks for the
+// The POP3 client: a state machine advanced by one step per read event. It logs in (over TLS
+// when asked to, started with "STLS" after the greeting for STARTTLS), asks for the
 // message count, fetches each wanted message's header with "TOP n 0" and ends with "QUIT"; it
 // never retrieves or deletes a message.
 #pragma once
@@ -14,7 +15,8 @@ enum {
     Pop3StatSent,
     Pop3TopSent,
     Pop3TopReading,
-    Pop3QuitSent
+    Pop3QuitSent,
+    Pop3StlsSent
 };
 
 struct POP3CLIENT {
@@ -34,3 +36,5 @@ extern POP3CLIENT Pop3Client;
 void Pop3Step();
 void Pop3Quit();
 void Pop3Fail(LPCSTR message);
+// A STARTTLS connection is secure: the login goes out.
+void Pop3Secured();

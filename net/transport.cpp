@@ -18,6 +18,7 @@
 #include "net/headerbuffer.h"
 #include "net/imap4.h"
 #include "net/pop3.h"
+#include "net/tls.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -121,8 +122,60 @@ BOOL SendUnsent() {
 
 void FailPoll(LPCSTR text) {
     CloseNetSocket();
+    // The time-outs go on ticking while the box is open; the poll they would end is over.
+    NetPoll.connecting = 0;
+    NetPoll.connected = 0;
     NetErrorBox(text);
     EndNetPoll();
+}
+
+// Splits the mail host into NetPoll.hostName and NetPoll.port. FALSE when a ":PORT" is given
+// that names no port.
+BOOL TakeMailHost() {
+    lstrcpyn(NetPoll.hostName, Settings.MailHostExpanded, sizeof NetPoll.hostName);
+    BOOL imap = Settings.MessageSource == SourceImap4;
+    if (Settings.Security == SecurityTls)
+        NetPoll.port = imap ? IMAP4_TLS_PORT : POP3_TLS_PORT;
+    else
+        NetPoll.port = imap ? IMAP4_PORT : POP3_PORT;
+    LPSTR colon = std::strrchr(NetPoll.hostName, ':');
+    if (colon == nullptr) return TRUE;
+    *colon = 0;
+    DWORD port = 0;
+    LPCSTR digit = colon + 1;
+    if (*digit == 0) return FALSE;
+    for (; *digit != 0; ++digit) {
+        if (*digit < '0' || *digit > '9') return FALSE;
+        port = port * 10 + static_cast<DWORD>(*digit - '0');
+        if (port > 65535) return FALSE;
+    }
+    if (port == 0) return FALSE;
+    NetPoll.port = static_cast<WORD>(port);
+    return TRUE;
+}
+
+// The session is up and the server's certificate has passed: a connection that is secure from
+// its first byte now waits for the greeting, a STARTTLS connection goes on with the login.
+void OnConnectionSecured() {
+    NetPoll.idleTicks = 0;
+    if (NetPoll.connecting) {
+        NetPoll.connecting = 0;
+        NetPoll.connected = 1;
+    } else if (Settings.MessageSource == SourceImap4) {
+        ImapSecured();
+    } else {
+        Pop3Secured();
+    }
+}
+
+void HandshakeStep() {
+    NetPoll.idleTicks = 0;
+    LPCSTR failure = nullptr;
+    int state = ContinueTls(&failure);
+    if (state < 0)
+        FailPoll(failure);
+    else if (state > 0)
+        OnConnectionSecured();
 }
 
 } // namespace
@@ -150,13 +203,17 @@ void StartNetPoll() {
     }
     NetPoll.startingUp = 0;
 
+    if (!TakeMailHost()) {
+        FailPoll("Invalid port in mail host");
+        return;
+    }
     if (NetPoll.hostAddress == 0) {
-        DWORD address = lpfnInetAddr(Settings.MailHostExpanded);
+        DWORD address = lpfnInetAddr(NetPoll.hostName);
         if (address != 0 && address != INADDR_NONE) {
             NetPoll.hostAddress = address;
         } else {
             NetPoll.lookupHandle =
-                lpfnWSAAsyncGetHostByName(MainWindow, WM_HOST_FOUND, Settings.MailHostExpanded,
+                lpfnWSAAsyncGetHostByName(MainWindow, WM_HOST_FOUND, NetPoll.hostName,
                                           NetPoll.hostEntry, sizeof NetPoll.hostEntry);
             if (NetPoll.lookupHandle == 0) FailPoll("Error in getHostByName()");
             return;
@@ -231,7 +288,7 @@ void OnAddressReady() {
     SOCKADDR_IN address;
     std::memset(&address, 0, sizeof address);
     address.sin_family = AF_INET;
-    address.sin_port = lpfnHtons(Settings.MessageSource == SourceImap4 ? IMAP4_PORT : POP3_PORT);
+    address.sin_port = lpfnHtons(NetPoll.port);
     address.sin_addr.s_addr = NetPoll.hostAddress;
     if (!ArmEvents(FD_CONNECT) ||
         (lpfnConnect(NetPoll.socket, reinterpret_cast<const SOCKADDR*>(&address), sizeof address) ==
@@ -258,13 +315,23 @@ void OnSocketEvent(WORD event, WORD error) {
             FailPoll("Socket connect error");
             return;
         }
-        NetPoll.connecting = 0;
         NetPoll.idleTicks = 0;
-        NetPoll.connected = 1;
         Pop3Client.state = Pop3Greeting;
         ImapClient.state = ImapGreeting;
+        // Secure from the first byte: the connection counts as connecting until the handshake
+        // has passed, and its time-out holds meanwhile.
+        if (Settings.Security == SecurityTls) {
+            if (!BeginTls(NetPoll.hostName)) FailPoll("TLS handshake failed");
+            return;
+        }
+        NetPoll.connecting = 0;
+        NetPoll.connected = 1;
         break;
     case FD_READ:
+        if (TlsHandshaking()) {
+            HandshakeStep();
+            return;
+        }
         NetPoll.idleTicks = 0;
         if (Settings.MessageSource == SourceImap4)
             ImapStep();
@@ -272,12 +339,20 @@ void OnSocketEvent(WORD event, WORD error) {
             Pop3Step();
         break;
     case FD_WRITE:
-        if (NetPoll.unsent > 0) {
+        if (TlsInUse()) {
+            NetPoll.idleTicks = 0;
+            if (!FlushTls()) FailPoll("Socket write error");
+        } else if (NetPoll.unsent > 0) {
             NetPoll.idleTicks = 0;
             SendUnsent();
         }
         break;
     case FD_CLOSE:
+        // A server that hangs up in the middle of the handshake has refused the session.
+        if (TlsHandshaking()) {
+            FailPoll("TLS handshake failed");
+            return;
+        }
         CloseNetSocket();
         EndNetPoll();
         break;
@@ -287,6 +362,17 @@ void OnSocketEvent(WORD event, WORD error) {
 
 void SendCommand() {
     if (!NetPoll.connected || NetPoll.socket == INVALID_SOCKET) return;
+    // Nothing goes out in the clear once a session is asked for, and nothing into a session
+    // whose peer has not yet passed its checks.
+    if (TlsHandshaking()) return;
+    if (TlsInUse()) {
+        if (!TlsSend(NetPoll.commandBuffer, lstrlen(NetPoll.commandBuffer))) {
+            CloseNetSocket();
+            NetErrorBox("Socket write error");
+            EndNetPoll();
+        }
+        return;
+    }
     NetPoll.unsent = static_cast<WORD>(std::strlen(NetPoll.commandBuffer));
     NetPoll.unsentPos = 0;
     SendUnsent();
@@ -294,6 +380,15 @@ void SendCommand() {
 
 BOOL ReadSocket() {
     if (!NetPoll.connected || NetPoll.socket == INVALID_SOCKET) return FALSE;
+    if (TlsInUse()) {
+        int plain = TlsReceive(SocketBuffer, SOCKET_BUFFER_SIZE);
+        if (plain < 0) {
+            FailPoll("Socket read error");
+            return FALSE;
+        }
+        NetPoll.received = static_cast<WORD>(plain);
+        return TRUE;
+    }
     int count = lpfnRecv(NetPoll.socket, SocketBuffer, SOCKET_BUFFER_SIZE, 0);
     if (count == SOCKET_ERROR) {
         if (lpfnWSAGetLastError() == WSAEWOULDBLOCK) {
@@ -333,9 +428,14 @@ BOOL FormatCommand(LPCSTR format, ...) {
     return TRUE;
 }
 
-void FailCommandTooLong(LPCSTR text) {
+void FailWithLogout(LPCSTR text) {
     SendLogout();
     FailPoll(text);
+}
+
+void StartTlsOnConnection() {
+    NetPoll.idleTicks = 0;
+    if (!BeginTls(NetPoll.hostName) || !ArmEvents(NET_EVENTS_ALL)) FailPoll("TLS handshake failed");
 }
 
 BOOL FitsOneCommandLine(LPCSTR text) {
@@ -359,6 +459,7 @@ void FinishNetPoll(int count, BOOL newMail) {
 
 void CloseNetSocket() {
     if (!NetBusy) return;
+    EndTls();
     if (NetPoll.socket != INVALID_SOCKET) {
         ArmEvents(NET_EVENTS_NONE);
         lpfnCloseSocket(NetPoll.socket);
@@ -392,6 +493,7 @@ void FreeWinSockLibrary() {
 }
 
 void ResetNetPoll() {
+    ResetTls();
     NetPoll = NETPOLL{};
     NetPoll.socket = INVALID_SOCKET;
     TimeoutCheckBusy = 0;

@@ -14,6 +14,9 @@
 #define COMMAND_BUFFER_SIZE 150
 #define POP3_PORT 110
 #define IMAP4_PORT 143
+#define POP3_TLS_PORT 995
+#define IMAP4_TLS_PORT 993
+#define MAIL_HOST_SIZE 129
 // The event masks the clients arm.
 #define NET_EVENTS_NONE 0
 #define NET_EVENTS_CLOSE FD_CLOSE
@@ -24,9 +27,11 @@ struct NETPOLL {
     WORD connecting; // a connect is issued and not yet completed
     WORD connected;  // protocol traffic may flow
     int16_t idleTicks;
-    HANDLE lookupHandle; // the pending host look-up, 0 when none
-    SOCKET socket;       // INVALID_SOCKET when none
-    DWORD hostAddress;   // network order; 0 while no address is known (kept across polls)
+    HANDLE lookupHandle;           // the pending host look-up, 0 when none
+    SOCKET socket;                 // INVALID_SOCKET when none
+    DWORD hostAddress;             // network order; 0 while no address is known (kept across polls)
+    char hostName[MAIL_HOST_SIZE]; // the mail host without its ":PORT"
+    WORD port;                     // the one ":PORT" names, else the source's usual port
     char hostEntry[MAXGETHOSTSTRUCT];
     WORD received; // bytes of the most recent read in SocketBuffer
     char commandBuffer[COMMAND_BUFFER_SIZE];
@@ -81,9 +86,13 @@ void SendLogout();
 // Formats a command into commandBuffer; FALSE, with commandBuffer untouched, when the command does
 // not fit.
 BOOL FormatCommand(LPCSTR format, ...);
-// Ends the poll without a result because a command does not fit: the closing command is sent,
-// the connection closed and `text` shown as a network error.
-void FailCommandTooLong(LPCSTR text);
+// Ends the poll without a result (a command that does not fit, a server that offers no
+// STARTTLS): the closing command is sent, unless a handshake runs, the connection closed and
+// `text` shown as a network error.
+void FailWithLogout(LPCSTR text);
+// STARTTLS: the server has agreed, and the session starts on the connection. The client goes on
+// in Pop3Secured or ImapSecured once the server's certificate has passed.
+void StartTlsOnConnection();
 // TRUE when `text` (a login, a password, a mailbox name) can go into a command line: a CR or LF
 // in it would end the command there and send the rest as commands of their own.
 BOOL FitsOneCommandLine(LPCSTR text);

@@ -10,6 +10,7 @@ PACKAGES=(
   libsdl2-dev xvfb xauth libx11-dev libxtst-dev
   libcrypt-dev
   dovecot-core dovecot-pop3d dovecot-imapd
+  libssl-dev openssl
 )
 
 missing=()

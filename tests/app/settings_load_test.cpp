@@ -103,6 +103,30 @@ TEST_F(LoadSettingsTest, BooleansAreTrueOnlyForExactlyTRUE) {
     }
 }
 
+// Only 0, 1 and 2 name a way of securing the connection; anything else says so and leaves the
+// connection as plain as an old configuration without the key has it.
+TEST_F(LoadSettingsTest, SecurityIsOneOfThreeValues) {
+    struct Case {
+        const char* stored;
+        BYTE value;
+        bool refused;
+    };
+    const Case cases[] = {{"0", SecurityNone, false},  {"1", SecurityStartTls, false},
+                          {"2", SecurityTls, false},   {"3", SecurityNone, true},
+                          {"258", SecurityNone, true}, {"-1", SecurityNone, true},
+                          {"", SecurityNone, false},   {"TLS", SecurityNone, false}};
+    for (const auto& c : cases) {
+        auto messages = Load(std::string("Security=") + c.stored + "\n");
+        EXPECT_EQ(Settings.Security, c.value) << c.stored;
+        EXPECT_EQ(messages, c.refused ? std::vector<std::string>{"Invalid security setting"}
+                                      : std::vector<std::string>{})
+            << c.stored;
+        EXPECT_EQ(SetupRequired, 0) << c.stored;
+    }
+    EXPECT_TRUE(LoadFresh().empty());
+    EXPECT_EQ(Settings.Security, SecurityNone);
+}
+
 TEST_F(LoadSettingsTest, NumberListsKeepMissingNumbersAtZero) {
     Load("ColorList=255\nPosition=7\nHeaderSize=300,200\nNoHeaderSize=,9\n");
     const DWORD colors[5] = {255, 0, 0, 0, 0};

@@ -74,7 +74,7 @@ TEST_F(SaveSettingsTest, SetupKeysAreWrittenInOrder) {
         "NetErrors",     "ActivateWindow",   "HideIcon",     "LaunchReader",  "LaunchOnMail",
         "SuspendPoll",   "LastIconPosition", "WindowAction", "MessageSource", "SoundOption",
         "Login",         "Password",         "MailHost",     "IMAPMailBox",   "Alarm",
-        "ColorList"};
+        "ColorList",     "Security"};
     auto keys = Keys();
     ASSERT_GE(keys.size(), order.size());
     EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + order.size()), order);
@@ -91,6 +91,7 @@ TEST_F(SaveSettingsTest, StoredFormsAndFormats) {
     Settings.WindowAction = ActionRestore;
     Settings.ColorList[0] = 0xFFFFFFFFu;
     Settings.ColorList[4] = 65535;
+    Settings.Security = SecurityStartTls;
     SaveSettings();
     EXPECT_EQ(Value("MailFile"), "$HOME$\\MAIL.MBX");
     EXPECT_EQ(Value("PollInterval"), "300");
@@ -100,6 +101,7 @@ TEST_F(SaveSettingsTest, StoredFormsAndFormats) {
     EXPECT_EQ(Value("MessageSource"), "5");
     EXPECT_EQ(Value("WindowAction"), "1");
     EXPECT_EQ(Value("ColorList"), "4294967295,0,0,0,65535");
+    EXPECT_EQ(Value("Security"), "1");
     char plain[42];
     DecodePassword(Value("Password").c_str(), plain, sizeof plain);
     EXPECT_STREQ(plain, "secret");

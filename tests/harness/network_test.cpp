@@ -8,6 +8,7 @@
 #include "harness/program.h"
 #include "peers/dovecot.h"
 #include "peers/scripted_peer.h"
+#include "peers/test_certificates.h"
 #include "peers/unanswered_listener.h"
 
 #include <algorithm>
@@ -17,8 +18,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -191,6 +194,7 @@ class Network : public ::testing::Test {
                   const std::string& codePage = "1252") {
         NetProgram program(server_.WinsockPorts());
         program.Environment("POSTLET_CODEPAGE", codePage);
+        for (const auto& [name, value] : environment_) program.Environment(name, value);
         program.Config(Keys(source, password, std::move(more)));
         Poll polled;
         std::vector<std::string> script(static_cast<size_t>(answers), "answer OK");
@@ -244,6 +248,7 @@ class Network : public ::testing::Test {
     }
 
     peers::DovecotServer server_;
+    std::map<std::string, std::string> environment_; // for every run of the program
 };
 
 TEST_F(Network, Pop3FirstPollListsEveryMessageAndChangesNothing) {
@@ -939,6 +944,271 @@ TEST(NetworkLibrary, MissingWinsockLibraryIsReportedAtEveryPoll) {
     std::string dump = program.Dump("polled.json");
     EXPECT_EQ(JsonField(dump, "PollNowEnabled"), "true");
     EXPECT_EQ(JsonField(dump, "MailPresent"), "false");
+}
+
+// A Dovecot that takes logins over TLS only (loopback aside), with a certificate of `kind` from the
+// tests' own authority, which is the one trust store the program is given.
+class NetworkTls : public Network {
+  protected:
+    void SetUp() override {
+        if (!DovecotInstalled())
+            GTEST_SKIP() << "dovecot is not installed (scripts/setup.sh installs it)";
+        ASSERT_TRUE(certificates_.Make(certificateDir_.path())) << certificates_.error();
+        server_.UseTls(certificates_.Certificate(kind_), certificates_.Key(kind_));
+        environment_["SSL_CERT_FILE"] = certificates_.Authority().string();
+        environment_["SSL_CERT_DIR"] = certificateDir_.path().string();
+        Network::SetUp();
+    }
+
+    // The lines of the server's log that hold every one of `parts`.
+    int LogLines(std::initializer_list<const char*> parts) const {
+        int count = 0;
+        std::istringstream log(server_.Log());
+        for (std::string line; std::getline(log, line);)
+            if (std::all_of(parts.begin(), parts.end(),
+                            [&](const char* part) { return line.find(part) != std::string::npos; }))
+                ++count;
+        return count;
+    }
+    // The logins Dovecot has taken over a TLS session.
+    int TlsLogins() const { return LogLines({"Login: user=<", ", TLS, "}); }
+
+    peers::CertificateKind kind_ = peers::CertificateKind::Good;
+    testing_support::TempDir certificateDir_;
+    peers::TestCertificates certificates_;
+};
+
+// Over TLS from the first byte and over STARTTLS, with the host given by address and by name,
+// both clients list what they list in the clear, and every secured poll is a TLS login.
+TEST_F(NetworkTls, ListsTheSameMessagesAsPlain) {
+    ASSERT_TRUE(server_.AddSampleMails(5));
+    struct Case {
+        const char* security;
+        const char* host;
+        int tlsLogins;
+    };
+    const Case cases[] = {{"0", "127.0.0.1", 0},
+                          {"1", "127.0.0.1", 1},
+                          {"2", "127.0.0.1", 1},
+                          {"1", "localhost", 1},
+                          {"2", "localhost", 1}};
+    for (const auto& source : {Pop3, Imap4}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(source.name) + " Security=" + c.security + " " + c.host);
+            int before = TlsLogins();
+            ExpectListed(PollOnce(source, server_.password(),
+                                  {std::string("Security=") + c.security,
+                                   std::string("MailHost=") + c.host}),
+                         FiveSamples);
+            EXPECT_EQ(TlsLogins() - before, c.tlsLogins) << server_.Log();
+        }
+    }
+    EXPECT_EQ(server_.MessageCount(), 5);
+}
+
+// A header of 30 000 bytes comes in TLS records larger than the socket buffer, so each read
+// leaves decrypted bytes behind that no socket event announces; the list is whole all the same.
+TEST_F(NetworkTls, HeaderLongerThanTheSocketBufferComesThroughWhole) {
+    ASSERT_TRUE(server_.AddSampleMails(1));
+    std::string big = PaddedHeader("Long Sender", "Long header", 30000, false);
+    ASSERT_TRUE(server_.AddMessage("Received: from relay; Tue, 15 Dec 2026 10:00:00 +0000\r\n" +
+                                   big + "\r\nBody.\r\n"));
+    ASSERT_TRUE(server_.AddSampleMails(1));
+    for (const auto& source : {Pop3, Imap4}) {
+        for (const char* security : {"1", "2"}) {
+            SCOPED_TRACE(std::string(source.name) + " Security=" + security);
+            ExpectListed(
+                PollOnce(source, server_.password(), {std::string("Security=") + security}),
+                {FiveSamples[0], {"Long Sender", "Long header"}, FiveSamples[1]});
+        }
+    }
+}
+
+struct RefusedCertificateCase {
+    peers::CertificateKind kind;
+    const char* name;
+    const char* message;
+};
+
+void PrintTo(const RefusedCertificateCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class NetworkRefusedCertificate : public NetworkTls,
+                                  public ::testing::WithParamInterface<RefusedCertificateCase> {
+  protected:
+    void SetUp() override {
+        kind_ = GetParam().kind;
+        NetworkTls::SetUp();
+    }
+};
+
+// A certificate that fails its checks ends the poll with its own message, over both clients and
+// both ways of securing, before the server has seen any login.
+TEST_P(NetworkRefusedCertificate, EndsThePollBeforeAnyLogin) {
+    ASSERT_TRUE(server_.AddSampleMails(2));
+    for (const auto& source : {Pop3, Imap4}) {
+        for (const char* security : {"1", "2"}) {
+            SCOPED_TRACE(std::string(source.name) + " Security=" + security);
+            auto polled =
+                PollOnce(source, server_.password(), {std::string("Security=") + security}, 1);
+            ASSERT_EQ(polled.run.exitCode, 0) << polled.run.output;
+            EXPECT_EQ(MessageTexts(polled.run), std::vector<std::string>{GetParam().message})
+                << JournalText(polled.run);
+            ExpectNoMail(polled);
+            EXPECT_EQ(JsonField(polled.dump, "PollNowEnabled"), "true");
+        }
+    }
+    std::string log = server_.Log();
+    EXPECT_EQ(log.find("Login:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("auth failed"), std::string::npos) << log;
+    // Each refusal reached the server as the client's alert in the handshake.
+    EXPECT_EQ(LogLines({"SSL_accept() failed", "alert"}), 4) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Certificates, NetworkRefusedCertificate,
+    ::testing::Values(RefusedCertificateCase{peers::CertificateKind::Untrusted, "Untrusted",
+                                             "Certificate not trusted"},
+                      RefusedCertificateCase{peers::CertificateKind::WrongHost, "WrongHost",
+                                             "Certificate does not match host"},
+                      RefusedCertificateCase{peers::CertificateKind::Expired, "Expired",
+                                             "Certificate expired"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A server that does not offer STARTTLS: the poll ends with the message, the closing command is
+// all that follows, and neither the login nor the password is ever sent. IMAP4 takes the
+// capabilities from the greeting, or asks for them when the greeting has none.
+TEST(NetworkScripted, ServerWithoutStartTlsNeverSeesTheLogin) {
+    struct Case {
+        const char* name;
+        Source source;
+        std::function<void(peers::ScriptedPeer&)> script;
+    };
+    const Case cases[] = {
+        {"POP3 refusing STLS", Pop3,
+         [](peers::ScriptedPeer& peer) {
+             peer.Send("+OK ready\r\n")
+                 .ExpectLine("STLS")
+                 .Send("-ERR unknown command\r\n")
+                 .ExpectLine("QUIT");
+         }},
+        {"IMAP4 greeting without it", Imap4,
+         [](peers::ScriptedPeer& peer) {
+             peer.Send("* OK [CAPABILITY IMAP4rev1 AUTH=PLAIN] ready\r\n")
+                 .ExpectLine("Z9999 LOGOUT");
+         }},
+        {"IMAP4 capabilities without it", Imap4,
+         [](peers::ScriptedPeer& peer) {
+             peer.Send("* OK ready\r\n")
+                 .ExpectLine("A0002 CAPABILITY")
+                 .Send("* CAPABILITY IMAP4rev1 AUTH=PLAIN\r\nA0002 OK done\r\n")
+                 .ExpectLine("Z9999 LOGOUT");
+         }},
+        {"IMAP4 refusing STARTTLS", Imap4,
+         [](peers::ScriptedPeer& peer) {
+             peer.Send("* OK [CAPABILITY IMAP4rev1 STARTTLS] ready\r\n")
+                 .ExpectLine("A0002 STARTTLS")
+                 .Send("A0002 NO not now\r\n")
+                 .ExpectLine("Z9999 LOGOUT");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        peers::ScriptedPeer peer;
+        c.script(peer);
+        auto keys = ScriptedKeys(c.source);
+        keys.push_back("Security=1");
+        auto polled = PollScripted(peer, keys, {}, 1);
+        ASSERT_EQ(polled.run.exitCode, 0) << polled.run.output;
+        EXPECT_EQ(MessageTexts(polled.run),
+                  std::vector<std::string>{"Server does not offer STARTTLS"})
+            << JournalText(polled.run);
+        EXPECT_EQ(polled.run.output.find("Pl-secret-7"), std::string::npos);
+        EXPECT_EQ(peer.Received().find("postlet"), std::string::npos) << peer.Received();
+        EXPECT_EQ(peer.Received().find("Pl-secret-7"), std::string::npos) << peer.Received();
+        EXPECT_EQ(JsonField(polled.dump, "PollNowEnabled"), "true");
+    }
+}
+
+// A handshake that never finishes ends by the time-outs as a silent server does: a server that
+// accepts a connection secured from its first byte and never answers the client's hello (the
+// port given with the host), and one that agrees to STLS and then falls silent. The client's
+// hello is all the server gets; no command in the clear follows it.
+TEST(NetworkScripted, HandshakeThatNeverFinishesEndsByTheTimeOut) {
+    struct Case {
+        const char* name;
+        const char* security;
+        const char* timeOut;
+        long notBefore;
+    };
+    const Case cases[] = {
+        {"TLS from the first byte", "2", "Time out connecting to POP3/IMAP server", 62000},
+        {"STARTTLS", "1", "Time out on POP3/IMAP server", 32000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        peers::ScriptedPeer peer;
+        if (std::string(c.security) == "1")
+            peer.Send("+OK ready\r\n").ExpectLine("STLS").Send("+OK begin TLS\r\n");
+        peer.Silence(std::chrono::milliseconds(90000));
+        auto port = peer.Start();
+        ASSERT_NE(port, 0);
+        NetProgram program(ScriptedPorts(port));
+        auto keys = ScriptedKeys(Pop3);
+        keys.push_back(std::string("Security=") + c.security);
+        keys[1] = "MailHost=127.0.0.1:" + std::to_string(port);
+        keys.push_back("PollInterval=120");
+        program.Config(keys);
+        ExpectTimedOut(program, c.timeOut, c.notBefore, 5);
+        peer.Stop();
+        std::string received = peer.Received();
+        // A TLS record of the handshake begins with 22 and version 3.x.
+        std::string hello = std::string(c.security) == "1" ? received.substr(6) : received;
+        ASSERT_GE(hello.size(), 3u) << received;
+        EXPECT_EQ(hello[0], '\x16');
+        EXPECT_EQ(hello[1], '\x03');
+        EXPECT_EQ(received.find("USER"), std::string::npos);
+        EXPECT_EQ(received.find("QUIT"), std::string::npos);
+    }
+}
+
+// A port given with the host is the one connected to; one that names no port ends the poll with
+// its message before any connection. A refused connection is one message, and the connect
+// time-out, still ticking while that box is open, adds no second one.
+TEST(NetworkScripted, PortAfterTheHostIsConnectedToOrRefused) {
+    struct Case {
+        std::string host;
+        const char* message;
+        size_t sockets;
+    };
+    const Case cases[] = {
+        {"127.0.0.1:", "Invalid port in mail host", 0},
+        {"127.0.0.1:0", "Invalid port in mail host", 0},
+        {"127.0.0.1:65536", "Invalid port in mail host", 0},
+        {"127.0.0.1:11O", "Invalid port in mail host", 0},
+        {"127.0.0.1:1", "WinSock error", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        NetProgram program("");
+        auto keys = ScriptedKeys(Pop3);
+        keys[1] = "MailHost=" + c.host;
+        keys.push_back("PollInterval=120");
+        program.Config(keys);
+        // The box stays open past the connect time-out before it is answered.
+        auto run = program.Run({"until messagebox", "wait 70", "answer OK", "wait 5",
+                                program.DumpTo("polled.json"), "close"});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(MessageTexts(run), std::vector<std::string>{c.message}) << JournalText(run);
+        auto sockets = EventsOf(run, "socket");
+        ASSERT_EQ(sockets.size(), c.sockets) << JournalText(run);
+        // Nothing listens on port 1 of the loopback, so the connect is refused.
+        if (c.sockets > 0) {
+            EXPECT_EQ(JsonField(sockets[0], "port"), "1");
+        }
+        EXPECT_EQ(JsonField(program.Dump("polled.json"), "PollNowEnabled"), "true");
+    }
 }
 
 } // namespace

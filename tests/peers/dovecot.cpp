@@ -87,26 +87,23 @@ bool PortAccepts(std::uint16_t port) {
     return probe.Connect(port);
 }
 
-// Two distinct free loopback ports, held open together while they are chosen.
-bool PickPorts(std::uint16_t& first, std::uint16_t& second) {
-    int fds[2] = {-1, -1};
-    std::uint16_t ports[2] = {0, 0};
+// `count` distinct free loopback ports, held open together while they are chosen.
+bool PickPorts(std::uint16_t* ports, int count) {
+    std::vector<int> fds(static_cast<size_t>(count), -1);
     bool ok = true;
-    for (int i = 0; i < 2 && ok; ++i) {
-        fds[i] = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    for (int i = 0; i < count && ok; ++i) {
+        int& fd = fds[static_cast<size_t>(i)];
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        ok = fds[i] >= 0 &&
-             ::bind(fds[i], reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-             ::getsockname(fds[i], reinterpret_cast<sockaddr*>(&address), &length) == 0;
-        if (ok) ports[i] = ntohs(address.sin_port);
+        ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+             ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+        ports[i] = ok ? ntohs(address.sin_port) : 0;
     }
     for (int fd : fds)
         if (fd >= 0) ::close(fd);
-    first = ports[0];
-    second = ports[1];
     return ok;
 }
 
@@ -251,7 +248,10 @@ DovecotServer::~DovecotServer() {
 }
 
 std::string DovecotServer::WinsockPorts() const {
-    return "110=" + std::to_string(pop3Port_) + ",143=" + std::to_string(imapPort_);
+    std::string ports = "110=" + std::to_string(pop3Port_) + ",143=" + std::to_string(imapPort_);
+    if (!tlsCertificate_.empty())
+        ports += ",995=" + std::to_string(pop3sPort_) + ",993=" + std::to_string(imapsPort_);
+    return ports;
 }
 
 std::string DovecotServer::Log() const {
@@ -282,7 +282,14 @@ bool DovecotServer::Start() {
         return false;
     }
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!PickPorts(pop3Port_, imapPort_)) {
+        std::uint16_t ports[4] = {0, 0, 0, 0};
+        bool tls = !tlsCertificate_.empty();
+        if (PickPorts(ports, tls ? 4 : 2)) {
+            pop3Port_ = ports[0];
+            imapPort_ = ports[1];
+            pop3sPort_ = ports[2];
+            imapsPort_ = ports[3];
+        } else {
             error_ = "no free loopback port";
             return false;
         }
@@ -293,7 +300,13 @@ bool DovecotServer::Start() {
         conf += "base_dir = " + d + "/run\n";
         conf += "state_dir = " + d + "/state\n";
         conf += "log_path = " + d + "/dovecot.log\n";
-        conf += "ssl = no\n";
+        // With a certificate, nothing but a secured connection may log in; loopback counts as
+        // secured to Dovecot, so a plain login from the tests still works beside TLS.
+        if (tls)
+            conf += "ssl = required\nssl_cert = <" + tlsCertificate_.string() + "\nssl_key = <" +
+                    tlsKey_.string() + "\nssl_min_protocol = TLSv1.2\n";
+        else
+            conf += "ssl = no\n";
         conf += "disable_plaintext_auth = no\n";
         conf += "auth_mechanisms = plain login\n";
         conf += "auth_failure_delay = 0\n";
@@ -311,11 +324,13 @@ bool DovecotServer::Start() {
         conf += "service imap-login {\n  chroot =\n  inet_listener imap {\n    address = "
                 "127.0.0.1\n    port = " +
                 std::to_string(imapPort_) +
-                "\n  }\n  inet_listener imaps {\n    port = 0\n  }\n}\n";
+                "\n  }\n  inet_listener imaps {\n    address = 127.0.0.1\n    port = " +
+                std::to_string(imapsPort_) + "\n  }\n}\n";
         conf += "service pop3-login {\n  chroot =\n  inet_listener pop3 {\n    address = "
                 "127.0.0.1\n    port = " +
                 std::to_string(pop3Port_) +
-                "\n  }\n  inet_listener pop3s {\n    port = 0\n  }\n}\n";
+                "\n  }\n  inet_listener pop3s {\n    address = 127.0.0.1\n    port = " +
+                std::to_string(pop3sPort_) + "\n  }\n}\n";
         conf += "service anvil {\n  chroot =\n}\n";
         conf += "service auth-worker {\n  user = $default_internal_user\n}\n";
         if (!WriteFile(dir_ / "dovecot.conf", conf)) {
@@ -359,7 +374,9 @@ bool DovecotServer::Start() {
                 pid_ = -1;
                 break;
             }
-            if (PortAccepts(pop3Port_) && PortAccepts(imapPort_)) return true;
+            if (PortAccepts(pop3Port_) && PortAccepts(imapPort_) &&
+                (!tls || (PortAccepts(pop3sPort_) && PortAccepts(imapsPort_))))
+                return true;
             std::this_thread::sleep_for(20ms);
         }
         if (!died) {

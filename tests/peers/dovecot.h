@@ -54,6 +54,13 @@ class DovecotServer {
     // The user's password, for a server not yet started; any text without a colon or a line
     // break.
     void SetPassword(std::string password) { password_ = std::move(password); }
+    // For a server not yet started: TLS with this certificate (PEM, chain after the leaf) and
+    // key, required for every login, STARTTLS on the plain ports and TLS from the first byte on
+    // two more.
+    void UseTls(std::filesystem::path certificate, std::filesystem::path key) {
+        tlsCertificate_ = std::move(certificate);
+        tlsKey_ = std::move(key);
+    }
 
     // Writes the configuration, starts `dovecot -F` and waits until both ports accept. False,
     // with the reason in error() (and the server's log), when it cannot.
@@ -66,7 +73,11 @@ class DovecotServer {
 
     std::uint16_t pop3Port() const { return pop3Port_; }
     std::uint16_t imapPort() const { return imapPort_; }
-    // The mapping the program's WinSock takes from POSTLET_WINSOCK_PORTS.
+    // The TLS ports, 0 without UseTls.
+    std::uint16_t pop3sPort() const { return pop3sPort_; }
+    std::uint16_t imapsPort() const { return imapsPort_; }
+    // The mapping the program's WinSock takes from POSTLET_WINSOCK_PORTS (with UseTls also the
+    // usual TLS ports 995 and 993).
     std::string WinsockPorts() const;
     const std::string& user() const { return user_; }
     const std::string& password() const { return password_; }
@@ -97,6 +108,10 @@ class DovecotServer {
     std::string password_ = "Pl-secret-7";
     std::uint16_t pop3Port_ = 0;
     std::uint16_t imapPort_ = 0;
+    std::uint16_t pop3sPort_ = 0;
+    std::uint16_t imapsPort_ = 0;
+    std::filesystem::path tlsCertificate_;
+    std::filesystem::path tlsKey_;
     pid_t pid_ = -1;
     uid_t mailUid_ = 0;
     gid_t mailGid_ = 0;
