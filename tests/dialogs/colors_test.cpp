@@ -317,8 +317,10 @@ TEST_F(ColorDialog, TheSlidersAreRedGreenAndBlue) {
     POINT origin{0, 0};
     ClientToScreen(dialog_, &origin);
     EXPECT_EQ(GetBrushOrg(dc), static_cast<DWORD>(MAKELONG(origin.x, origin.y)));
-    EXPECT_EQ(SendMessage(dialog_, WM_CTLCOLOR, dc, MAKELONG(Item(111), CTLCOLOR_LISTBOX)),
-              SendMessage(dialog_, WM_CTLCOLOR, dc, MAKELONG(Item(111), CTLCOLOR_LISTBOX)));
+    // Other controls get the dialog's default colours, none of the sliders' brushes.
+    auto listBrush = static_cast<HBRUSH>(
+        SendMessage(dialog_, WM_CTLCOLOR, dc, MAKELONG(Item(111), CTLCOLOR_LISTBOX)));
+    for (HBRUSH slider : {RedBrush, GreenBrush, BlueBrush}) EXPECT_NE(listBrush, slider);
     ReleaseDC(Item(201), dc);
 }
 
