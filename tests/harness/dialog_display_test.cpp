@@ -60,9 +60,10 @@ bool Drawn(const win16::gdi::Surface& picture) {
 
 // The rectangle of the last window that the script's steps showed, from a headless run of a
 // program of its own.
-Rect DialogRect(const std::vector<std::string>& keys, const std::vector<std::string>& steps) {
+Rect DialogRect(const std::vector<std::string>& keys, const std::string& inbox,
+                const std::vector<std::string>& steps) {
     harness_program::Program program;
-    program.File("INBOX", "");
+    program.File("INBOX", inbox);
     program.Config(keys);
     std::vector<std::string> script = steps;
     script.push_back("close");
@@ -82,16 +83,19 @@ TEST(DialogDisplay, TheDialogsAreDrawnOnTheXScreen) {
     struct Case {
         const char* name;
         std::vector<std::string> steps;
+        int messages; // in the inbox
     };
     const Case cases[] = {
-        {"setup-dialog", {"syscommand 2"}},
-        {"login-dialog", {"syscommand 2", "control 125 click", "control 147 click"}},
-        {"about-dialog", {"syscommand 3"}},
-        {"colors-dialog", {"syscommand 2", "control 144 click"}},
-        {"wavbase-dialog", {"syscommand 2", "control 139 click", "control 145 click"}},
+        {"setup-dialog", {"syscommand 2"}, 0},
+        {"login-dialog", {"syscommand 2", "control 125 click", "control 147 click"}, 0},
+        {"about-dialog", {"syscommand 3"}, 0},
+        {"about-dialog-mail", {"syscommand 3"}, 2},
+        {"colors-dialog", {"syscommand 2", "control 144 click"}, 0},
+        {"wavbase-dialog", {"syscommand 2", "control 139 click", "control 145 click"}, 0},
         {"wavset-dialog",
          {"syscommand 2", "control 139 click", "control 145 click", "control 108 click",
-          "control 101 settext Smith", "control 102 settext C:\\SOUNDS\\SMITH.WAV"}},
+          "control 101 settext Smith", "control 102 settext C:\\SOUNDS\\SMITH.WAV"},
+         0},
     };
     const std::vector<std::string> keys = {"MailFile=C:\\INBOX",
                                            "Position=40,40",
@@ -113,10 +117,11 @@ TEST(DialogDisplay, TheDialogsAreDrawnOnTheXScreen) {
     std::filesystem::create_directories(POSTLET_SCREENSHOTS);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::string inbox = harness_program::Mailbox(c.messages);
         harness_program::Program program;
-        program.File("INBOX", "");
+        program.File("INBOX", inbox);
         program.Config(keys);
-        Rect r = DialogRect(keys, c.steps);
+        Rect r = DialogRect(keys, inbox, c.steps);
         ASSERT_GT(r.width(), 0);
         std::vector<std::string> script = c.steps;
         script.insert(script.end(), {"wait 6", "close"});
@@ -138,6 +143,15 @@ TEST(DialogDisplay, TheDialogsAreDrawnOnTheXScreen) {
             std::filesystem::path(POSTLET_SCREENSHOTS) / (std::string(c.name) + ".png");
         EXPECT_TRUE(win16::gdi::WritePng(picture, file));
         EXPECT_TRUE(drawn) << "the dialog never showed; see " << file << "\n" << run.output;
+        // About's icon frame stands on the have-mail colour (yellow by default) while mail is
+        // present, and on the no-mail colour (white) otherwise.
+        if (std::string(c.name).rfind("about", 0) == 0) {
+            int yellow = Colours(picture, 0, picture.height)[0xFFFF00];
+            if (c.messages > 0)
+                EXPECT_GT(yellow, 600) << file;
+            else
+                EXPECT_LT(yellow, 50) << file;
+        }
         EXPECT_EQ(run.exitCode, 0) << run.output;
     }
     XCloseDisplay(x);

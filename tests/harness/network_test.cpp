@@ -823,6 +823,47 @@ TEST(NetworkScripted, CloseDuringAPollQuitsAtTheNextRead) {
     EXPECT_LE(harness_program::Time(sockets[1]), harness_program::Time(exits[0]));
 }
 
+// Setup and About asked for while the server is slow to answer wait behind the PollWait dialog
+// and open by themselves on the first tick after the poll has ended.
+TEST(NetworkScripted, SetupAndAboutDuringAPollOpenAfterIt) {
+    struct Case {
+        int command;
+        const char* caption;
+        const char* deferred;
+    };
+    for (const Case& c : {Case{2, "Postlet Setup", "2"}, Case{3, "About Postlet ", "1"}}) {
+        SCOPED_TRACE(c.caption);
+        peers::ScriptedPeer peer;
+        Pop3LoggedIn(peer, "+OK 1 200\r\n")
+            .ExpectLine("TOP 1 0")
+            .Silence(std::chrono::milliseconds(2000))
+            .Send("+OK\r\n" + ScriptedHeader(1) + "\r\n.\r\n")
+            .ExpectLine("QUIT")
+            .Send("+OK bye\r\n")
+            .Close();
+        auto port = peer.Start();
+        ASSERT_NE(port, 0);
+        NetProgram program(ScriptedPorts(port));
+        program.Config(ScriptedKeys(Pop3));
+        auto run = program.Run({"until socket connect", "wait 2",
+                                "syscommand " + std::to_string(c.command),
+                                program.DumpTo("waiting.json"), "until socket close", "wait 2",
+                                program.DumpTo("open.json"), "control 2 click", "close"});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(peer.WaitDone(std::chrono::milliseconds(5000))) << peer.Received();
+        peer.Stop();
+        std::string waiting = program.Dump("waiting.json");
+        EXPECT_EQ(JsonField(waiting, "PollWaitOpen"), "true");
+        EXPECT_EQ(JsonField(waiting, "DeferredRequest"), c.deferred);
+        EXPECT_EQ(JsonField(waiting, "DialogOpen"), "false");
+        std::string open = program.Dump("open.json");
+        EXPECT_EQ(JsonField(open, "PollWaitOpen"), "false");
+        EXPECT_EQ(JsonField(open, "DialogOpen"), "true");
+        EXPECT_EQ(JsonField(open, "caption"), c.caption);
+        EXPECT_EQ(JsonField(open, "count"), "1");
+    }
+}
+
 // The server closes the connection in order part-way through the dialogue: the poll ends with no
 // result and no message, wherever the close comes.
 TEST(NetworkScripted, Pop3CloseInTheMiddleOfTheDialogueEndsThePollSilently) {

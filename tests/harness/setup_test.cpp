@@ -7,6 +7,7 @@
 #include "harness/program.h"
 #include "harness/setup_dialog.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -399,6 +400,89 @@ TEST(SetupDialog, F1InTheFirstRunSetupAsksForNoHelp) {
     EXPECT_EQ(run.exitCode, 1) << run.output;
     for (const auto& line : EventsOf(run, "help"))
         EXPECT_NE(JsonField(line, "command"), "context") << line;
+}
+
+} // namespace
+
+namespace {
+
+// Without NOVLINK.DLL the PMail/NetWare source says so: its Browse leaves the server field as it
+// was, and OK takes the server name unchecked (the scan path asks the library once more).
+TEST(SetupDialog, PMailWithoutTheNetWareLibrary) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> steps;
+        int boxes;
+        bool closed;
+    };
+    const Row rows[] = {
+        {"browse", {"control 120 click", "control 112 click"}, 1, false},
+        {"ok", {"control 120 click", "control 111 settext fs1", "control 1 click"}, 2, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Program program;
+        ASSERT_TRUE(program.WithoutWinsockLibrary());
+        Configured(program);
+        std::vector<std::string> script = {"syscommand 2"};
+        script.insert(script.end(), row.steps.begin(), row.steps.end());
+        for (int i = 0; i < row.boxes; ++i)
+            script.insert(script.end(), {"until messagebox NOVLINK", "answer OK"});
+        script.insert(script.end(), {program.DumpTo("after.json"), "answer NO", "close"});
+        auto run = program.Run(script);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        auto boxes = EventsOf(run, "messagebox");
+        ASSERT_GE(boxes.size(), static_cast<size_t>(row.boxes)) << run.output;
+        for (int i = 0; i < row.boxes; ++i)
+            EXPECT_EQ(JsonField(boxes[i], "text"), "Unable to load NOVLINK.DLL");
+        std::string dump = program.Dump("after.json");
+        EXPECT_EQ(JsonField(dump, "MessageSource"), "1");
+        EXPECT_EQ(JsonField(dump, "DialogOpen"), row.closed ? "false" : "true");
+        EXPECT_EQ(JsonField(dump, "MailFile"), row.closed ? "fs1" : "C:\\MAIL.MBX");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// OK brings the header view in line at once: a new sort order re-sorts the listed messages, and
+// switching the headers off shows the picture in the window's picture size.
+TEST(SetupDialog, HeaderOptionsApplyAtOnce) {
+    Program program;
+    program.File("MAIL.MBX", harness_program::Mailbox(3));
+    program.Config({"MailFile=C:\\MAIL.MBX", "ShowHeaders=TRUE", "NoHeaderSize=141,124",
+                    "HeaderSize=377,200"});
+    auto run = program.Run({program.DumpTo("before.json"), "syscommand 2", "control 129 click",
+                            "control 1 click", program.DumpTo("reversed.json"), "syscommand 2",
+                            "control 128 click", "control 1 click", program.DumpTo("picture.json"),
+                            "answer NO", "close"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    auto before = harness_program::Entries(program.Dump("before.json"));
+    auto reversed = harness_program::Entries(program.Dump("reversed.json"));
+    ASSERT_EQ(before.size(), 3u);
+    ASSERT_EQ(reversed.size(), 3u);
+    EXPECT_EQ(reversed[0], before[2]);
+    EXPECT_EQ(reversed[2], before[0]);
+    std::string picture = program.Dump("picture.json");
+    EXPECT_EQ(JsonField(picture, "HeaderViewActive"), "false");
+    EXPECT_EQ(JsonField(picture, "ShowHeaders"), "false");
+    // The last placement of the main window has the picture's size again.
+    std::string main = JsonField(picture, "MainWindow");
+    std::string rect;
+    bool headerSized = false;
+    for (const auto& line : EventsOf(run, "window")) {
+        if (JsonField(line, "window") != main) continue;
+        rect = JsonField(line, "rect");
+        int l = 0, t = 0, r = 0, b = 0;
+        if (std::sscanf(rect.c_str(), "%d,%d,%d,%d", &l, &t, &r, &b) == 4 && r - l == 376)
+            headerSized = true;
+    }
+    EXPECT_TRUE(headerSized) << "the header view never had its own size";
+    int l = 0, t = 0, r = 0, b = 0;
+    ASSERT_EQ(std::sscanf(rect.c_str(), "%d,%d,%d,%d", &l, &t, &r, &b), 4) << rect;
+    EXPECT_EQ(r - l, 140);
+    EXPECT_EQ(b - t, 123);
 }
 
 } // namespace
