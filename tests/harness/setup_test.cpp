@@ -486,3 +486,54 @@ TEST(SetupDialog, HeaderOptionsApplyAtOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// A loaded value that cannot be used opens Setup at start, as an empty configuration does; its
+// OK changes the source without emptying the mail state first.
+TEST(SetupDialog, AnUnusableSettingOpensSetupAtStart) {
+    Program program;
+    program.File("MAIL.MBX", harness_program::Mailbox(1));
+    program.Config({"MailFile=C:\\NOSUCH\\MAIL.MBX"});
+    auto run =
+        program.Run({"until messagebox Invalid name", "answer OK", program.DumpTo("open.json"),
+                     "control 111 settext C:\\MAIL.MBX", "control 1 click", "wait 2",
+                     program.DumpTo("after.json"), "answer NO", "close"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::string open = program.Dump("open.json");
+    EXPECT_EQ(Caption(open), "Postlet Setup");
+    EXPECT_EQ(JsonField(open, "SetupRequired"), "true");
+    std::string after = program.Dump("after.json");
+    EXPECT_EQ(JsonField(after, "SetupRequired"), "false");
+    EXPECT_EQ(JsonField(after, "MailFile"), "C:\\MAIL.MBX");
+    EXPECT_EQ(JsonField(after, "total"), "1");
+}
+
+// Escape is Cancel, from the keyboard as from the button.
+TEST(SetupDialog, EscapeCancels) {
+    Program program;
+    Configured(program);
+    auto run = program.Run(
+        {"syscommand 2", "control 121 click", "key ESCAPE", program.DumpTo("after.json"), "close"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::string after = program.Dump("after.json");
+    EXPECT_EQ(Caption(after), "");
+    EXPECT_EQ(JsonField(after, "DialogOpen"), "false");
+    EXPECT_EQ(JsonField(after, "MessageSource"), "0");
+}
+
+// Test plays what the sound field holds, before OK has stored it.
+TEST(SetupDialog, TestPlaysTheSoundFieldAsTyped) {
+    Program program;
+    Configured(program, {"SoundOption=1"});
+    program.File("DING.WAV", "not really a sound");
+    auto run = program.Run({"syscommand 2", "control 116 settext C:\\DING.WAV", "control 118 click",
+                            program.DumpTo("after.json"), "control 2 click", "close"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    auto sounds = EventsOf(run, "sound");
+    ASSERT_EQ(sounds.size(), 1u) << run.output;
+    EXPECT_NE(JsonField(sounds[0], "file").find("DING.WAV"), std::string::npos) << sounds[0];
+    EXPECT_EQ(JsonField(program.Dump("after.json"), "SoundFile"), "C:\\DING.WAV");
+}
+
+} // namespace
