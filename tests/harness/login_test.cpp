@@ -8,19 +8,15 @@
 
 using harness_program::Program;
 using setup_dialog::Caption;
+using setup_dialog::Configured;
 using setup_dialog::Enabled;
+using setup_dialog::ExpectFields;
 using setup_dialog::Focused;
 using setup_dialog::Visible;
 using testing_support::EventsOf;
 using testing_support::JsonField;
 
 namespace {
-
-void Configured(Program& program, std::vector<std::string> keys = {}) {
-    program.File("MAIL.MBX", harness_program::Mailbox(1));
-    keys.insert(keys.begin(), "MailFile=C:\\MAIL.MBX");
-    program.Config(keys);
-}
 
 TEST(LoginDialog, FieldsPerSource) {
     struct Row {
@@ -69,15 +65,14 @@ TEST(LoginDialog, OkStoresTheTextsAndSetupOkKeepsThem) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     std::string stored = program.Dump("stored.json");
     EXPECT_EQ(Caption(stored), "Postlet Setup");
-    EXPECT_EQ(JsonField(stored, "Login"), "me");
-    EXPECT_EQ(JsonField(stored, "MailHost"), "$MAILSERVER$");
-    EXPECT_EQ(JsonField(stored, "MailHostExpanded"), "mail.example.org");
-    EXPECT_EQ(JsonField(stored, "IMAPMailBox"), "Archive");
-    EXPECT_EQ(JsonField(stored, "IMAPMailBoxExpanded"), "Archive");
+    ExpectFields(stored, {{"Login", "me"},
+                          {"MailHost", "$MAILSERVER$"},
+                          {"MailHostExpanded", "mail.example.org"},
+                          {"IMAPMailBox", "Archive"},
+                          {"IMAPMailBoxExpanded", "Archive"}});
     std::string applied = program.Dump("applied.json");
-    EXPECT_EQ(JsonField(applied, "MessageSource"), "6");
-    EXPECT_EQ(JsonField(applied, "SetupChanged"), "true");
-    EXPECT_EQ(JsonField(applied, "DialogOpen"), "false");
+    ExpectFields(applied,
+                 {{"MessageSource", "6"}, {"SetupChanged", "true"}, {"DialogOpen", "false"}});
 }
 
 // The password is used as typed: "$x$" in it is no reference to a variable (which would say
@@ -121,12 +116,12 @@ TEST(LoginDialog, AFailedExpansionKeepsTheDialogOpenOnItsField) {
         // Cancel put back the texts and their expanded forms.
         std::string cancelled = program.Dump("cancelled.json");
         EXPECT_EQ(Caption(cancelled), "Postlet Setup");
-        EXPECT_EQ(JsonField(cancelled, "Login"), "before");
-        EXPECT_EQ(JsonField(cancelled, "LoginExpanded"), "before");
-        EXPECT_EQ(JsonField(cancelled, "MailHost"), "host.before");
-        EXPECT_EQ(JsonField(cancelled, "MailHostExpanded"), "host.before");
-        EXPECT_EQ(JsonField(cancelled, "IMAPMailBox"), "Before");
-        EXPECT_EQ(JsonField(cancelled, "IMAPMailBoxExpanded"), "Before");
+        ExpectFields(cancelled, {{"Login", "before"},
+                                 {"LoginExpanded", "before"},
+                                 {"MailHost", "host.before"},
+                                 {"MailHostExpanded", "host.before"},
+                                 {"IMAPMailBox", "Before"},
+                                 {"IMAPMailBoxExpanded", "Before"}});
     }
 }
 
@@ -139,9 +134,8 @@ TEST(LoginDialog, SetupCancelUndoesTheLoginDialog) {
                             program.DumpTo("cancelled.json"), "close"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     std::string cancelled = program.Dump("cancelled.json");
-    EXPECT_EQ(JsonField(cancelled, "Login"), "before");
-    EXPECT_EQ(JsonField(cancelled, "LoginExpanded"), "before");
-    EXPECT_EQ(JsonField(cancelled, "MessageSource"), "0");
+    ExpectFields(cancelled,
+                 {{"Login", "before"}, {"LoginExpanded", "before"}, {"MessageSource", "0"}});
 }
 
 } // namespace

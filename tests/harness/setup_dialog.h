@@ -1,10 +1,16 @@
-// Reading the open dialog out of a harness dump: the dump's "dialog" member lists every control of
-// the active dialog with its id, text, enabled, visible, focus and check mark.
+// The dialog tests' program and what they read out of its dumps: the dump's "dialog" member lists
+// every control of the active dialog with its id, text, enabled, visible, focus and check mark.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include "harness/program.h"
 #include "support/test_support.h"
 
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace setup_dialog {
 
@@ -39,6 +45,21 @@ inline bool Focused(const std::string& dump, int id) {
 }
 inline std::string Check(const std::string& dump, int id) {
     return Field(dump, id, "check");
+}
+
+// A program with a one-message mailbox C:\MAIL.MBX and `keys` besides, so that it starts without
+// Setup.
+inline void Configured(harness_program::Program& program, std::vector<std::string> keys = {}) {
+    program.File("MAIL.MBX", harness_program::Mailbox(1));
+    keys.insert(keys.begin(), "MailFile=C:\\MAIL.MBX");
+    program.Config(keys);
+}
+
+// Each named field of the dump holds its value.
+inline void ExpectFields(const std::string& dump,
+                         std::initializer_list<std::pair<const char*, const char*>> fields) {
+    for (const auto& [name, value] : fields)
+        EXPECT_EQ(testing_support::JsonField(dump, name), value) << name;
 }
 
 } // namespace setup_dialog

@@ -14,20 +14,15 @@
 using harness_program::Program;
 using setup_dialog::Caption;
 using setup_dialog::Check;
+using setup_dialog::Configured;
 using setup_dialog::Enabled;
+using setup_dialog::ExpectFields;
 using setup_dialog::Focused;
 using setup_dialog::Visible;
 using testing_support::EventsOf;
 using testing_support::JsonField;
 
 namespace {
-
-// A program with a one-message mailbox C:\MAIL.MBX, so that it starts without Setup.
-void Configured(Program& program, std::vector<std::string> keys = {}) {
-    program.File("MAIL.MBX", harness_program::Mailbox(1));
-    keys.insert(keys.begin(), "MailFile=C:\\MAIL.MBX");
-    program.Config(keys);
-}
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path);
@@ -63,10 +58,10 @@ TEST(SetupDialog, FirstRunOkGoesOnWithTheTypedMailFile) {
                             program.DumpTo("after.json"), "answer NO", "close"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     std::string dump = program.Dump("after.json");
-    EXPECT_EQ(JsonField(dump, "MailFile"), "C:\\MAIL.MBX");
-    EXPECT_EQ(JsonField(dump, "SetupChanged"), "true");
-    EXPECT_EQ(JsonField(dump, "DialogOpen"), "false");
-    EXPECT_EQ(JsonField(dump, "total"), "2");
+    ExpectFields(dump, {{"MailFile", "C:\\MAIL.MBX"},
+                        {"SetupChanged", "true"},
+                        {"DialogOpen", "false"},
+                        {"total", "2"}});
     // Exit asks whether to save the changed setup.
     auto boxes = EventsOf(run, "messagebox");
     ASSERT_EQ(boxes.size(), 1u);
@@ -163,9 +158,7 @@ TEST(SetupDialog, SoundOptionRules) {
     }
     // "No sound" greyed the alarm without changing it; Cancel put back what the click changed.
     std::string cancelled = program.Dump("cancelled.json");
-    EXPECT_EQ(JsonField(cancelled, "Alarm"), "true");
-    EXPECT_EQ(JsonField(cancelled, "SoundOption"), "0");
-    EXPECT_EQ(JsonField(cancelled, "SoundFile"), "");
+    ExpectFields(cancelled, {{"Alarm", "true"}, {"SoundOption", "0"}, {"SoundFile", ""}});
 }
 
 // Each check of OK, its messages, and the edit that has the focus afterwards (0: none moved).
@@ -342,10 +335,10 @@ TEST(SetupDialog, ChangingTheSourceEmptiesTheMailState) {
         EXPECT_EQ(JsonField(before, "DisplayState"), "MailShown");
         EXPECT_EQ(JsonField(before, "count"), "1");
         std::string after = program.Dump("after.json");
-        EXPECT_EQ(JsonField(after, "DisplayState"), "NoMail");
-        EXPECT_EQ(JsonField(after, "MailPresent"), "false");
-        EXPECT_EQ(JsonField(after, "count"), "0");
-        EXPECT_EQ(JsonField(after, "PollCountdown"), "0");
+        ExpectFields(after, {{"DisplayState", "NoMail"},
+                             {"MailPresent", "false"},
+                             {"count", "0"},
+                             {"PollCountdown", "0"}});
         auto boxes = EventsOf(run, "messagebox");
         if (row.message != nullptr) {
             ASSERT_GE(boxes.size(), 1u);
@@ -504,9 +497,7 @@ TEST(SetupDialog, AnUnusableSettingOpensSetupAtStart) {
     EXPECT_EQ(Caption(open), "Postlet Setup");
     EXPECT_EQ(JsonField(open, "SetupRequired"), "true");
     std::string after = program.Dump("after.json");
-    EXPECT_EQ(JsonField(after, "SetupRequired"), "false");
-    EXPECT_EQ(JsonField(after, "MailFile"), "C:\\MAIL.MBX");
-    EXPECT_EQ(JsonField(after, "total"), "1");
+    ExpectFields(after, {{"SetupRequired", "false"}, {"MailFile", "C:\\MAIL.MBX"}, {"total", "1"}});
 }
 
 // Escape is Cancel, from the keyboard as from the button.
