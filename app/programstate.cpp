@@ -13,6 +13,7 @@
 #include "common/program.h"
 #include "common/programcalls.h"
 #include "common/settings.h"
+#include "dialogs/setup.h"
 #include "mail/headerlist.h"
 #include "mail/scanner.h"
 #include "net/headerbuffer.h"
@@ -30,6 +31,7 @@ void ResetProgramState() {
     SetupRequired = 0;
     SetupChanged = 0;
     NoMailColorChanged = MailColorChanged = 0;
+    SetupWAVBaseBackup[0] = 0;
 
     ScanBusy = MapiBusy = VimBusy = NetBusy = 0;
     PollInProgress = 0;

@@ -41,5 +41,5 @@ void ApplySetup(HWND dialog, int button);
 // Puts every setup value of the snapshot back into Settings, and SetupChanged.
 void RestoreSetupSnapshot();
 // A setting of the dialog as a signed decimal: white space, an optional sign, then digits up to
-// the first other character; no digits give 0.
+// the first other character; no digits give 0, and a value beyond 16 bits is held at 32767.
 int ParseSetupNumber(LPCSTR text);

@@ -335,6 +335,9 @@ int ParseSetupNumber(LPCSTR text) {
     BOOL negative = *p == '-';
     if (*p == '-' || *p == '+') ++p;
     long value = 0;
-    for (; *p >= '0' && *p <= '9' && value < 100000; ++p) value = value * 10 + (*p - '0');
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if (value < 32767) value = value * 10 + (*p - '0');
+    // A number pasted past the edit's limit stays within the setting's 16 bits.
+    if (value > 32767) value = 32767;
     return static_cast<int>(negative ? -value : value);
 }
