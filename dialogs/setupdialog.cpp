@@ -9,10 +9,13 @@
 #include "dialogs/login.h"
 #include "dialogs/netwareserver.h"
 #include "dialogs/setup.h"
+#include "paths/browse.h"
 #include "paths/environment.h"
 #include "sound/playsound.h"
 #include "sound/wavbase.h"
 #include "sound/wavbasedlg.h"
+
+#include <win16/commdlg.h>
 
 #include <cstdio>
 
@@ -216,10 +219,12 @@ void BrowseMailFile(HWND dialog) {
         return;
     }
     if (Settings.MessageSource != SourceDiskFile) return;
-    GetDlgItemText(dialog, IdMailFile, Settings.MailFile, sizeof Settings.MailFile);
-    if (ExpandEnvironment(Settings.MailFile) == nullptr) return;
-    // FIXME: the common file dialog (GetOpenFileName) opens here on the expanded path's folder,
-    // with the mail file filters, once COMMDLG exists.
+    // A mailbox that does not exist yet may be named, in a folder that does.
+    BrowseForFileWith(
+        dialog, GetDlgItem(dialog, IdMailFile), Settings.MailFile, sizeof Settings.MailFile - 1,
+        "All files (*.*)\0*.*\0Star-dot files (*.)\0*.\0Mailbox files (*.MBX)\0*.mbx\0"
+        "UUPC mail files (*.SPB)\0*.spb\0Waffle mail files (*.F)\0*.f\0",
+        "Mail file", OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST);
 }
 
 void TestSound(HWND dialog) {
@@ -259,9 +264,14 @@ void OnCommand(HWND dialog, int id, WORD notification) {
         break;
     case IdBrowseMailFile: BrowseMailFile(dialog); break;
     case IdBrowseReader:
+        BrowseForFile(dialog, GetDlgItem(dialog, IdMailReader), Settings.MailReader,
+                      sizeof Settings.MailReader - 1,
+                      "Programs (*.EXE)\0*.exe\0PIF files (*.PIF)\0*.pif\0All files (*.*)\0*.*\0",
+                      "Mail reader");
+        break;
     case IdBrowseSound:
-        // FIXME: BrowseForFile fills the reader's or the sound file's edit and setting here, with
-        // the common file dialog, once COMMDLG exists.
+        BrowseForFile(dialog, GetDlgItem(dialog, IdSoundFile), Settings.SoundFile,
+                      sizeof Settings.SoundFile - 1, SoundFilters, "Sound file");
         break;
     case IdTest: TestSound(dialog); break;
     case IdColors:

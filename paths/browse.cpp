@@ -20,6 +20,12 @@ char initialDir[EXPAND_MAX + 1];
 const char SoundFilters[] = "Sound files (*.WAV)\0*.wav\0All files (*.*)\0*.*\0";
 
 BOOL BrowseForFile(HWND dialog, HWND edit, LPSTR buffer, int size, LPCSTR filters, LPCSTR title) {
+    return BrowseForFileWith(dialog, edit, buffer, size, filters, title,
+                             OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY);
+}
+
+BOOL BrowseForFileWith(HWND dialog, HWND edit, LPSTR buffer, int size, LPCSTR filters, LPCSTR title,
+                       DWORD flags) {
     if (buffer == nullptr || size <= 0) return FALSE;
     GetWindowText(edit, buffer, size + 1);
     LPSTR expanded = ExpandEnvironment(buffer);
@@ -50,7 +56,7 @@ BOOL BrowseForFile(HWND dialog, HWND edit, LPSTR buffer, int size, LPCSTR filter
     ofn.nMaxFile = static_cast<DWORD>(capacity + 1);
     ofn.lpstrInitialDir = initialDir[0] != 0 ? initialDir : nullptr;
     ofn.lpstrTitle = title;
-    ofn.Flags = OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+    ofn.Flags = flags;
     if (!GetOpenFileName(&ofn)) return FALSE;
 
     for (LPSTR p = chosenFile; *p; ++p)

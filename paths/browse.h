@@ -11,6 +11,10 @@
 // into the buffer and the edit: TRUE. A failed expansion (its message shown) or a cancel leaves
 // the edit as it was: FALSE.
 BOOL BrowseForFile(HWND dialog, HWND edit, LPSTR buffer, int size, LPCSTR filters, LPCSTR title);
+// As BrowseForFile, with the file dialog's flags of the caller's choosing: the mail file may be
+// one that does not exist yet, in a folder that does (OFN_PATHMUSTEXIST).
+BOOL BrowseForFileWith(HWND dialog, HWND edit, LPSTR buffer, int size, LPCSTR filters, LPCSTR title,
+                       DWORD flags);
 
 // The filter list of every Browse for a sound file: wave files first, then any file.
 extern const char SoundFilters[];

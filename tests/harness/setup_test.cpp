@@ -528,3 +528,41 @@ TEST(SetupDialog, TestPlaysTheSoundFieldAsTyped) {
 }
 
 } // namespace
+
+namespace {
+
+// The three Browse buttons open the file dialog on their field and bring the choice back in
+// lower case, into the field and the setting; the mail file may be one that does not exist yet.
+TEST(SetupDialog, BrowseFillsItsField) {
+    struct Row {
+        int button, edit;
+        const char *typed, *caption, *chosen, *setting;
+    };
+    const Row rows[] = {
+        {112, 111, "NEW.MBX", "Mail file", "c:\\new.mbx", "MailFile"},
+        {114, 113, "READER.EXE", "Mail reader", "c:\\reader.exe", "MailReader"},
+        {117, 116, "DING.WAV", "Sound file", "c:\\ding.wav", "SoundFile"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.caption);
+        Program program;
+        Configured(program, {"SoundOption=1"});
+        program.File("READER.EXE", "not really a program");
+        program.File("DING.WAV", "not really a sound");
+        auto run = program.Run({"syscommand 2", "control " + std::to_string(row.button) + " click",
+                                program.DumpTo("browsing.json"),
+                                std::string("control 1152 settext ") + row.typed, "control 1 click",
+                                program.DumpTo("chosen.json"), "control 2 click", "close"});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(Caption(program.Dump("browsing.json")), row.caption);
+        std::string chosen = program.Dump("chosen.json");
+        EXPECT_EQ(Caption(chosen), "Postlet Setup");
+        EXPECT_EQ(setup_dialog::Field(chosen, row.edit, "text"), row.chosen);
+        EXPECT_EQ(JsonField(chosen, row.setting), row.chosen);
+        if (row.button == 117) {
+            EXPECT_TRUE(Enabled(chosen, 118));
+        }
+    }
+}
+
+} // namespace
