@@ -85,6 +85,21 @@ class Backend {
     // the headless backend keeps it in memory. nullopt puts no text there, or finds none.
     virtual void SetClipboardText(const std::optional<std::string>& text) = 0;
     virtual std::optional<std::string> ClipboardText() = 0;
+
+    // The top-level windows of other programs on the host's display, for the tasks that run as
+    // host processes: the windows that belong to any of `processes` (or their descendants), by
+    // host window id. Only a display that tells a window's process (X11's _NET_WM_PID) finds any;
+    // headless and Wayland find none.
+    virtual std::vector<uint64_t> WindowsOfProcesses(std::span<const int> processes) {
+        (void)processes;
+        return {};
+    }
+    // What can be asked and done with such a window through the window manager.
+    virtual bool ForeignWindowIconic(uint64_t window) { return (void)window, false; }
+    virtual std::string ForeignWindowTitle(uint64_t window) { return (void)window, std::string(); }
+    // Restores a minimised window, and raises and activates a window; false when the host cannot.
+    virtual bool RestoreForeignWindow(uint64_t window) { return (void)window, false; }
+    virtual bool RaiseForeignWindow(uint64_t window) { return (void)window, false; }
 };
 
 // The backend chosen by POSTLET_DISPLAY (headless or sdl; default sdl where DISPLAY or

@@ -2,8 +2,11 @@
 // destruction with the messages Windows 3.1 sends, window words and longs (subclassing through
 // GWL_WNDPROC), window text, and the questions about windows that need no geometry (IsWindow,
 // GetParent, FindWindow, EnumTaskWindows, ...). All windows belong to the program's own task.
+#include "backend/backend.h"
 #include "kernel/ansi_case.h"
 #include "kernel/cut_copy.h"
+#include "kernel/tasks.h"
+#include "user/foreign_window.h"
 #include "user/nonclient.h"
 #include "user/window_internal.h"
 
@@ -625,7 +628,20 @@ int WINAPI GetWindowTextLength(HWND hwnd) {
 }
 
 BOOL WINAPI EnumTaskWindows(HTASK task, WNDENUMPROCFN proc, LPARAM param) {
-    if (proc == nullptr || task != GetCurrentTask()) return FALSE;
+    if (proc == nullptr) return FALSE;
+    // A task that runs as a host process has the host windows of its process, where the
+    // display can tell which those are.
+    const win16::kernel::Task* record = win16::kernel::FindTask(task);
+    if (record != nullptr && record->hostProcess > 0) {
+        int process = record->hostProcess;
+        for (uint64_t host :
+             win16::backend::Current().WindowsOfProcesses(std::span<const int>(&process, 1))) {
+            HWND hwnd = win16::user::ForeignWindowHandle(host);
+            if (hwnd != 0 && !proc(hwnd, param)) return FALSE;
+        }
+        return TRUE;
+    }
+    if (task != GetCurrentTask()) return FALSE;
     std::vector<HWND> tops = TopLevelWindows();
     for (HWND h : tops)
         if (IsWindow(h) && !proc(h, param)) return FALSE;

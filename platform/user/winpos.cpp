@@ -4,6 +4,7 @@
 // window lies under a point. A top-level window's "window" journal event is written here, after
 // every change of its show state or rectangle.
 #include "harness/journal.h"
+#include "user/foreign_window.h"
 #include "user/nonclient.h"
 #include "user/window_internal.h"
 
@@ -372,6 +373,7 @@ BOOL WINAPI MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL repaint) {
 }
 
 BOOL WINAPI ShowWindow(HWND hwnd, int command) {
+    if (auto foreign = ForeignWindowOf(hwnd)) return ForeignShowWindow(*foreign, command);
     Window* found = FindWindowRecord(hwnd);
     if (found == nullptr || hwnd == DesktopHandle()) return FALSE;
     Window& w = *found;
@@ -526,6 +528,7 @@ void WINAPI ScreenToClient(HWND hwnd, POINT FAR* point) {
 }
 
 BOOL WINAPI IsIconic(HWND hwnd) {
+    if (auto foreign = ForeignWindowOf(hwnd)) return ForeignIsIconic(*foreign);
     Window* w = FindWindowRecord(hwnd);
     return w != nullptr && w->IsMinimized() ? TRUE : FALSE;
 }
@@ -536,6 +539,7 @@ BOOL WINAPI IsZoomed(HWND hwnd) {
 }
 
 BOOL WINAPI BringWindowToTop(HWND hwnd) {
+    if (auto foreign = ForeignWindowOf(hwnd)) return ForeignBringToTop(*foreign);
     Window* w = FindWindowRecord(hwnd);
     if (w == nullptr) return FALSE;
     return SetWindowPosition(*w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);

@@ -7,6 +7,7 @@
 
 #include "backend/fd_wait.h"
 #include "backend/sdl/fd_watcher.h"
+#include "backend/sdl/foreign_windows.h"
 #include "backend/sdl/host_windows.h"
 #include "backend/sdl/sdl_audio.h"
 #include "backend/sdl/sdl_keys.h"
@@ -96,7 +97,26 @@ class SdlBackend final : public Backend {
     void SetClipboardText(const std::optional<std::string>& text) override;
     std::optional<std::string> ClipboardText() override;
 
+    // Other programs' windows are known on X11 only; on Wayland there is no telling.
+    std::vector<uint64_t> WindowsOfProcesses(std::span<const int> processes) override {
+        return OnX11() ? foreign_.OfProcesses(processes) : std::vector<uint64_t>{};
+    }
+    bool ForeignWindowIconic(uint64_t window) override {
+        return OnX11() && foreign_.Iconic(window);
+    }
+    std::string ForeignWindowTitle(uint64_t window) override {
+        return OnX11() ? foreign_.Title(window) : std::string();
+    }
+    bool RestoreForeignWindow(uint64_t window) override {
+        return OnX11() && foreign_.Restore(window);
+    }
+    bool RaiseForeignWindow(uint64_t window) override { return OnX11() && foreign_.Raise(window); }
+
   private:
+    static bool OnX11() {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        return driver != nullptr && std::strcmp(driver, "x11") == 0;
+    }
     void Translate(const SDL_Event& event, std::vector<HostEvent>& out);
     void Mouse(HostEvent::Kind kind, Uint32 windowId, int x, int y, int button,
                std::vector<HostEvent>& out);
@@ -105,6 +125,7 @@ class SdlBackend final : public Backend {
     HostWindows windows_;
     FdWatcher watcher_;
     SdlAudio audio_;
+    ForeignWindows foreign_;
     bool textSuppressed_ = false; // the last key had Alt held: its text is a system key's
 };
 
