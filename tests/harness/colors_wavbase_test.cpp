@@ -56,6 +56,26 @@ TEST(ColorsThroughSetup, SetupsOkKeepsTheColoursAndItsCancelPutsThemBack) {
     }
 }
 
+// With 16 colours the From line's red slider, reached by Tab from the list, goes to the end and
+// one step back: the text stays on solid red, while the header background keeps its exact mix.
+// A true-colour display keeps both mixes.
+TEST(ColorsThroughSetup, ASixteenColourDisplayStoresTheNearestTextColour) {
+    for (const char* colors : {"16", ""}) {
+        SCOPED_TRACE(colors);
+        Program program;
+        Configured(program);
+        if (colors[0] != 0) program.Environment("POSTLET_COLORS", colors);
+        auto run = program.Run({"syscommand 2", "control 144 click", "control 111 select 1",
+                                "key TAB", "key END", "key LEFT", "control 111 select 0", "key TAB",
+                                "key LEFT", "control 1 click", program.DumpTo("colours.json"),
+                                "control 2 click", "close"});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(JsonField(program.Dump("colours.json"), "ColorList"),
+                  colors[0] != 0 ? "65534,255,16711680,16777215,65535"
+                                 : "65534,254,16711680,16777215,65535");
+    }
+}
+
 // Bob's entry is deleted in the WAVBase dialog, which ends with OK; Setup then ends by the
 // button given, and a second Setup's Save writes the table as it is then.
 TEST(WAVBaseThroughSetup, SetupsCancelBringsBackWhatTheWAVBaseDialogKept) {
