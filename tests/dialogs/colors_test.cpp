@@ -131,6 +131,19 @@ class ColorDialog : public ProgramWindow {
     HWND dialog_ = 0;
 };
 
+// A 16-colour display while it lives, the true-colour one again after it, also when a check
+// stops the test early.
+struct SixteenColours {
+    SixteenColours() {
+        setenv("POSTLET_COLORS", "16", 1);
+        win16::gdi::InitDisplay();
+    }
+    ~SixteenColours() {
+        unsetenv("POSTLET_COLORS");
+        win16::gdi::InitDisplay();
+    }
+};
+
 TEST_F(ColorDialog, OpensOnTheHeaderBackgroundWithItsComponents) {
     Open();
     HWND list = Item(111);
@@ -237,8 +250,7 @@ TEST_F(ColorDialog, ClicksInTheSamplesPickTheirAreas) {
 // a step that leaves the nearest colour where it was changes nothing; the header background
 // keeps the exact mix.
 TEST_F(ColorDialog, ASixteenColourDisplayKeepsSolidColours) {
-    setenv("POSTLET_COLORS", "16", 1);
-    win16::gdi::InitDisplay();
+    SixteenColours display;
     Open();
 
     Thumb(200, 100);
@@ -255,15 +267,14 @@ TEST_F(ColorDialog, ASixteenColourDisplayKeepsSolidColours) {
     EXPECT_EQ(Settings.ColorList[ColorNoMailBack], RGB(255, 255, 255));
     EXPECT_EQ(NoMailColorChanged, 0) << "white is still the nearest colour";
     Thumb(201, 0);
-    EXPECT_EQ(Settings.ColorList[ColorNoMailBack],
-              GetNearestColor(GetDC(Item(114)), RGB(254, 0, 255)));
+    HDC dc = GetDC(Item(114));
+    EXPECT_EQ(Settings.ColorList[ColorNoMailBack], GetNearestColor(dc, RGB(254, 0, 255)));
+    ReleaseDC(Item(114), dc);
     EXPECT_NE(Settings.ColorList[ColorNoMailBack], RGB(254, 0, 255));
     EXPECT_EQ(NoMailColorChanged, 1);
 
     DestroyWindow(dialog_);
     dialog_ = 0;
-    unsetenv("POSTLET_COLORS");
-    win16::gdi::InitDisplay();
 }
 
 TEST_F(ColorDialog, DefaultsPutTheColoursBackAndMarkTheWindowColours) {
