@@ -23,6 +23,9 @@
 #include "paths/pathcheck.h"
 #include "sound/wavbase.h"
 #include "sources/netware.h"
+#include "sources/vim.h"
+
+#include <cstring>
 
 void ResetProgramState() {
     Settings = SETTINGS{};
@@ -57,6 +60,9 @@ void ResetProgramState() {
     EnablePollNow(TRUE);
     AlarmOn = 0;
     AlarmCountdown = 0;
+
+    // The newest VIM date starts at zero; the library and its session are the process's own.
+    std::memset(VimState.newestVimDate, 0, sizeof VimState.newestVimDate);
 
     ResetNetPoll();
     ReleaseHeaderBlock();

@@ -31,6 +31,8 @@ struct VIMSTATE {
     HINSTANCE library; // 0 while VIM.DLL is not loaded
     WORD bound;
     DWORD session; // 0 while no session is open
+    // The date attribute of the newest message seen by any poll, zero at program start.
+    BYTE newestVimDate[12];
 };
 extern VIMSTATE VimState;
 
@@ -38,5 +40,8 @@ extern VIMSTATE VimState;
 void StartVim();
 // Closes the session and terminates the interface, when the library is loaded.
 void EndVim();
+// One poll: walks the default container, fills the header list and ends in the poll driver's
+// FinishMessagePoll. Nothing while a VIM poll runs or no session is open.
+void PollVim();
 // Unloads VIM.DLL when it was bound (at the main window's destruction).
 void FreeVimLibrary();

@@ -28,6 +28,7 @@
 #include <vector>
 
 using harness_program::Entries;
+using harness_program::StoredPassword;
 using testing_support::EventsOf;
 using testing_support::JsonField;
 
@@ -47,23 +48,6 @@ bool DovecotInstalled() {
         start = end + 1;
     }
     return false;
-}
-
-// The password as the configuration file stores it: n XOR 0x5C as two hexadecimal digits, then
-// each character XOR ((i + 0x5C) mod 256) as two digits, the low digit first.
-std::string StoredPassword(const std::string& plain) {
-    const char digits[] = "0123456789ABCDEF";
-    const int k = 0x5C;
-    std::string stored;
-    int count = static_cast<int>(plain.size()) ^ k;
-    stored += digits[(count >> 4) & 15];
-    stored += digits[count & 15];
-    for (size_t i = 0; i < plain.size(); ++i) {
-        int value = static_cast<unsigned char>(plain[i]) ^ ((static_cast<int>(i) + k) & 0xFF);
-        stored += digits[value & 15];
-        stored += digits[(value >> 4) & 15];
-    }
-    return stored;
 }
 
 // The program run headless, its WinSock ports mapped by `ports`.

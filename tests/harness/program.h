@@ -91,6 +91,23 @@ class Program {
     std::string executable_ = POSTLET_EXE;
 };
 
+// The password as the configuration file stores it: n XOR 0x5C as two hexadecimal digits, then
+// each character XOR ((i + 0x5C) mod 256) as two digits, the low digit first.
+inline std::string StoredPassword(const std::string& plain) {
+    const char digits[] = "0123456789ABCDEF";
+    const int k = 0x5C;
+    std::string stored;
+    int count = static_cast<int>(plain.size()) ^ k;
+    stored += digits[(count >> 4) & 15];
+    stored += digits[count & 15];
+    for (size_t i = 0; i < plain.size(); ++i) {
+        int value = static_cast<unsigned char>(plain[i]) ^ ((static_cast<int>(i) + k) & 0xFF);
+        stored += digits[value & 15];
+        stored += digits[(value >> 4) & 15];
+    }
+    return stored;
+}
+
 // A mailbox of "From " lines holding `count` messages, numbered from 1.
 inline std::string Mailbox(int count) {
     std::string text;

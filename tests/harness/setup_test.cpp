@@ -310,11 +310,11 @@ TEST(SetupDialog, ChangingTheSourceEmptiesTheMailState) {
     struct Row {
         const char* name;
         std::vector<std::string> steps;
-        // Of the source's start: VIM.DLL is missing, MAPI.DLL has no profile "me".
+        // Of the source's start: VIM.DLL is given no post office, MAPI.DLL has no profile "me".
         const char* message;
     };
     const Row rows[] = {
-        {"cc:Mail", {"control 123 click"}, "Unable to load VIM.DLL"},
+        {"cc:Mail", {"control 123 click"}, "VIMOpenSession failed"},
         {"MS Mail", {"control 121 click"}, "MAPI Logon failed"},
         {"unread only", {"control 130 click"}, nullptr},
     };
