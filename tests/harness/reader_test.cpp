@@ -71,6 +71,15 @@ class Reader : public ::testing::Test {
         auto at = out.find("pid=");
         return at == std::string::npos ? 0 : std::stoi(out.substr(at + 4));
     }
+    // The reader that ended while the program ran was reaped by it: a zombie it left would have
+    // come to this process, the subreaper, when the program ended.
+    void ExpectReaped() const {
+        int pid = ReaderPid();
+        ASSERT_GT(pid, 0);
+        errno = 0;
+        EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), -1) << "no zombie of the reader is left";
+        EXPECT_EQ(errno, ECHILD);
+    }
     static bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!done()) {
@@ -159,11 +168,7 @@ TEST_F(Reader, AMissingReaderGivesOneMessagePerRequest) {
         EXPECT_EQ(JsonField(box, "text"), "Can't start mail reader");
         EXPECT_EQ(JsonField(box, "title"), "Postlet");
     }
-    int pid = ReaderPid();
-    ASSERT_GT(pid, 0);
-    errno = 0;
-    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), -1) << "the program reaped its reader";
-    EXPECT_EQ(errno, ECHILD);
+    ExpectReaped();
 }
 
 // SuspendPoll: the reader puts mail into the mailbox as it starts; no poll sees it while the
@@ -205,11 +210,7 @@ TEST_F(Reader, SuspendPollStopsThePollsWhileTheReaderRuns) {
         EXPECT_GE(mailIcons[0], 6000);
         EXPECT_LT(mailIcons[0], 60000) << "the poll came with the reader's end, not the interval";
 
-        int pid = ReaderPid();
-        ASSERT_GT(pid, 0);
-        errno = 0;
-        EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), -1) << "reaped by the program, no zombie";
-        EXPECT_EQ(errno, ECHILD);
+        ExpectReaped();
     }
 }
 

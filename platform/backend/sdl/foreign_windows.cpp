@@ -173,22 +173,25 @@ std::string ForeignWindows::Title(uint64_t window) {
     return title;
 }
 
-bool ForeignWindows::Restore(uint64_t window) {
+// Both ways to the front end in the manager's activation; a minimised window is mapped first.
+bool ForeignWindows::BringForward(uint64_t window, bool map) {
     Connection* c = Open();
     if (c == nullptr) return false;
-    XMapRaised(c->display, window);
+    if (map)
+        XMapRaised(c->display, window);
+    else
+        XRaiseWindow(c->display, window);
     SendToRoot(c->display, window, c->Intern("_NET_ACTIVE_WINDOW"), 2, CurrentTime);
     XFlush(c->display);
     return true;
 }
 
+bool ForeignWindows::Restore(uint64_t window) {
+    return BringForward(window, true);
+}
+
 bool ForeignWindows::Raise(uint64_t window) {
-    Connection* c = Open();
-    if (c == nullptr) return false;
-    XRaiseWindow(c->display, window);
-    SendToRoot(c->display, window, c->Intern("_NET_ACTIVE_WINDOW"), 2, CurrentTime);
-    XFlush(c->display);
-    return true;
+    return BringForward(window, false);
 }
 
 } // namespace win16::backend

@@ -29,6 +29,7 @@ class ForeignWindows {
     struct Connection;
     std::unique_ptr<Connection> connection_;
     Connection* Open();
+    bool BringForward(uint64_t window, bool map);
 };
 
 } // namespace win16::backend
