@@ -239,4 +239,22 @@ TEST_F(Reader, ADoubleClickDuringAPollWaitsBehindThePollWaitDialog) {
     EXPECT_EQ(JsonField(execs[0], "command"), "C:\\reader C:\\*.MSG");
 }
 
+TEST_F(Reader, NewMailStartsTheReaderOnlyWithLaunchOnMail) {
+    for (bool launch : {true, false}) {
+        SCOPED_TRACE(launch);
+        WriteReader(Then::End);
+        program_.File("INBOX", harness_program::Mailbox(2));
+        program_.Config({"MailFile=C:\\INBOX", "SoundOption=3", "MailReader=C:\\reader %s",
+                         std::string("LaunchOnMail=") + (launch ? "TRUE" : "FALSE")});
+        auto run = program_.Run({"until icon MAIL_ICON", "wait 2", "close"});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        auto execs = EventsOf(run, "exec");
+        ASSERT_EQ(execs.size(), launch ? 1u : 0u);
+        if (!launch) continue;
+        // The first poll at start-up finds the mail, and the reader starts with it.
+        EXPECT_EQ(harness_program::Time(execs[0]), 0);
+        EXPECT_EQ(JsonField(execs[0], "command"), "C:\\reader C:\\INBOX");
+    }
+}
+
 } // namespace
