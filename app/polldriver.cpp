@@ -16,6 +16,7 @@
 #include "mail/scanner.h"
 #include "net/transport.h"
 #include "paths/reader.h"
+#include "sources/mapi.h"
 #include "sources/vim.h"
 
 WORD HoverOutTicks = 0;
@@ -58,8 +59,9 @@ void StartPoll() {
     case SourcePMailNetWare: PollMailFile(); break;
     case SourcePop3:
     case SourceImap4: StartNetPoll(); break;
+    case SourceMSMail:
+    case SourceWindowsMessaging: PollMapi(); break;
     case SourceVim: PollVim(); break;
-    // FIXME: MS Mail and Windows Messaging poll here (PollMapi), once that source exists.
     default: break;
     }
 }

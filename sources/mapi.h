@@ -1,36 +1,35 @@
-// The MS Mail and Windows Messaging sources' session with Simple MAPI: MAPI.DLL is bound on first
-// use and stays loaded until the main window goes; one logon is kept open between polls.
+// The MS Mail and Windows Messaging sources over Simple MAPI: MAPI.DLL is bound on first use and
+// stays loaded until the main window goes; one logon is kept open between polls, and each poll
+// walks the inbox and reads every message's envelope without marking it read.
 #pragma once
 
+#include <mapi.h>
 #include <windows.h>
 
-typedef DWORD(FAR PASCAL* MAPILOGONPROC)(DWORD uiParam, LPSTR profile, LPSTR password, DWORD flags,
-                                         DWORD reserved, DWORD FAR* session);
-typedef DWORD(FAR PASCAL* MAPILOGOFFPROC)(DWORD session, DWORD uiParam, DWORD flags,
-                                          DWORD reserved);
-typedef DWORD(FAR PASCAL* MAPIFINDNEXTPROC)(DWORD session, DWORD uiParam, LPSTR messageType,
-                                            LPSTR seed, DWORD flags, DWORD reserved, LPSTR id);
-typedef DWORD(FAR PASCAL* MAPIFREEBUFFERPROC)(LPVOID buffer);
-typedef DWORD(FAR PASCAL* MAPIREADMAILPROC)(DWORD session, DWORD uiParam, LPSTR id, DWORD flags,
-                                            DWORD reserved, LPVOID FAR* message);
-
-extern MAPILOGONPROC lpfnMAPILogon;
-extern MAPILOGOFFPROC lpfnMAPILogoff;
-extern MAPIFINDNEXTPROC lpfnMAPIFindNext;
-extern MAPIFREEBUFFERPROC lpfnMAPIFreeBuffer;
-extern MAPIREADMAILPROC lpfnMAPIReadMail;
+extern LPMAPILOGON lpfnMAPILogon;
+extern LPMAPILOGOFF lpfnMAPILogoff;
+extern LPMAPIFINDNEXT lpfnMAPIFindNext;
+extern LPMAPIFREEBUFFER lpfnMAPIFreeBuffer;
+extern LPMAPIREADMAIL lpfnMAPIReadMail;
 
 struct MAPISTATE {
     HINSTANCE library; // 0 while MAPI.DLL is not loaded
     WORD bound;
-    DWORD session; // 0 while not logged on
+    LHANDLE session; // 0 while not logged on
     HWND spoolerWindow;
+    // The IDs of the last message found and of the one before it, seed and result in turn.
+    char messageId[2][MAPI_MESSAGE_ID_SIZE];
+    // The greatest date received seen so far ("YYYY/MM/DD HH:MM"); never reset.
+    char newestMapiDate[17];
 };
 extern MAPISTATE MapiState;
 
-// Binds the library when it is not yet bound, then logs on unless a session is open.
+// Binds the library when it is not yet bound, then logs on unless a session is open; hides the
+// spooler's window either way.
 void StartMapi();
 // Logs off when a session is open.
 void EndMapi();
+// One poll: walks the inbox into the header list and ends in EndMessagePoll.
+void PollMapi();
 // Unloads MAPI.DLL when it was bound (at the main window's destruction).
 void FreeMapiLibrary();

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "platform/kernel/scoped_environment.h"
+#include "support/mail_store.h"
 #include "support/test_support.h"
 
 #include <cstdlib>
@@ -21,6 +22,7 @@
 
 namespace fs = std::filesystem;
 using kernel_tests::ScopedVariable;
+using test_mail_store::Mail;
 using testing_support::TempDir;
 
 namespace {
@@ -46,20 +48,11 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
     return files;
 }
 
-std::string Mail(const std::string& from, const std::string& subject) {
-    std::string text;
-    if (!from.empty()) text += "From: " + from + "\r\n";
-    if (!subject.empty()) text += "Subject: " + subject + "\r\n";
-    return text + "Date: Mon, 7 Dec 2026 10:00:00 +0000\r\n\r\nBody line.\r\n";
-}
-
 class MapiTest : public ::testing::Test {
   protected:
     void SetUp() override {
         fs::create_directories(windows_.path());
-        fs::create_directories(Maildir() / "new");
-        fs::create_directories(Maildir() / "cur");
-        fs::create_directories(Maildir() / "tmp");
+        test_mail_store::MakeMaildir(Maildir());
         auto hash = win16::password::Hash("secret");
         ASSERT_TRUE(hash.has_value());
         WriteIni("[MAPI]\nDefaultProfile=Mail\n[Mail]\nMaildir=" + Maildir().string() +
@@ -79,14 +72,9 @@ class MapiTest : public ::testing::Test {
 
     fs::path Maildir() const { return dir_.path() / "Maildir"; }
     void WriteIni(const std::string& text) { std::ofstream(windows_.path() / "MAPI.INI") << text; }
-    // A message delivered at `time` into new/ or (with flags) cur/.
     std::string Deliver(long time, const std::string& text, const char* flags = nullptr,
                         const std::string& tail = ".M1P1.host") {
-        std::string unique = std::to_string(time) + tail;
-        fs::path file = flags == nullptr ? Maildir() / "new" / unique
-                                         : Maildir() / "cur" / (unique + ":2," + flags);
-        std::ofstream(file, std::ios::binary) << text;
-        return unique;
+        return test_mail_store::Deliver(Maildir(), time, text, flags, tail);
     }
     void LogOn() {
         ASSERT_EQ(
