@@ -7,6 +7,7 @@
 #include "harness/program.h"
 #include "harness/setup_dialog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -563,6 +564,41 @@ TEST(SetupDialog, BrowseFillsItsField) {
             EXPECT_TRUE(Enabled(chosen, 118));
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// While the window is an icon and no mail is shown, "Hide icon" takes effect at OK: the icon goes
+// (its title blanked), and comes back with its title when the option is switched off again.
+TEST(SetupDialog, HideIconAppliesToTheIconAtOnce) {
+    Program program;
+    program.File("INBOX", "");
+    program.Config({"MailFile=C:\\INBOX"});
+    auto run =
+        program.Run({"syscommand 61472", "syscommand 2", "control 133 click", "control 1 click",
+                     program.DumpTo("hidden.json"), "syscommand 2", "control 133 click",
+                     "control 1 click", program.DumpTo("shown.json"), "answer NO", "close"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ExpectFields(program.Dump("hidden.json"), {{"Minimized", "true"}, {"HideIcon", "true"}});
+    ExpectFields(program.Dump("shown.json"), {{"Minimized", "true"}, {"HideIcon", "false"}});
+    std::string main = JsonField(program.Dump("hidden.json"), "MainWindow");
+    std::vector<std::string> titles, shows;
+    for (const auto& line : EventsOf(run, "title"))
+        if (JsonField(line, "window") == main) titles.push_back(JsonField(line, "text"));
+    for (const auto& line : EventsOf(run, "window"))
+        if (JsonField(line, "window") == main) shows.push_back(JsonField(line, "show"));
+    // Blanked while hidden, then the file's name again.
+    auto blank = std::find(titles.begin(), titles.end(), " ");
+    ASSERT_NE(blank, titles.end()) << run.output;
+    EXPECT_NE(std::find(blank, titles.end(), "INBOX"), titles.end());
+    // The icon went after the window was minimized, and came back as an icon.
+    auto minimized = std::find(shows.begin(), shows.end(), "minimized");
+    ASSERT_NE(minimized, shows.end()) << run.output;
+    auto hidden = std::find(minimized, shows.end(), "hidden");
+    ASSERT_NE(hidden, shows.end()) << run.output;
+    EXPECT_NE(std::find(hidden, shows.end(), "minimized"), shows.end()) << run.output;
 }
 
 } // namespace
