@@ -602,3 +602,29 @@ TEST(SetupDialog, HideIconAppliesToTheIconAtOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// While Setup or About is open no poll starts: a POP3 source that connects every five seconds
+// makes no connection for the twenty seconds the dialog stays open, and polls again after it.
+TEST(SetupDialog, NoPollWhileADialogIsOpen) {
+    for (const char* command : {"syscommand 2", "syscommand 3"}) {
+        SCOPED_TRACE(command);
+        Program program;
+        // Port 1 on the loopback refuses at once; the network errors are kept quiet.
+        program.Environment("POSTLET_WINSOCK_PORTS", "110=1");
+        program.Config({"MessageSource=5", "MailHost=127.0.0.1", "Login=me", "PollInterval=5",
+                        "NetErrors=FALSE"});
+        auto run = program.Run({"wait 1", command, "wait 20", "key ESCAPE", "wait 11", "close"});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        std::vector<long> connects;
+        for (const auto& line : EventsOf(run, "socket"))
+            if (JsonField(line, "action") == "connect")
+                connects.push_back(harness_program::Time(line));
+        ASSERT_FALSE(connects.empty()) << run.output;
+        for (long t : connects) EXPECT_FALSE(t > 1000 && t < 21000) << t;
+        EXPECT_GT(connects.back(), 21000) << run.output;
+    }
+}
+
+} // namespace
