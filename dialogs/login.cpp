@@ -1,5 +1,6 @@
 // The Login dialog. It shows and enables only the fields that the current message source uses,
-// and keeps its own copy of the four texts from its opening for its Cancel.
+// and keeps its own copy of the four texts and the security choice from its opening for its
+// Cancel.
 #include "dialogs/login.h"
 
 #include "common/program.h"
@@ -16,8 +17,13 @@ enum {
     IdHost = 105,
     IdMailboxLabel = 106,
     IdMailbox = 107,
-    IdHelp = 108
+    IdHelp = 108,
+    IdSecurityLabel = 109,
+    IdSecurity = 110
 };
+
+// The lines of the security list, in the order of the setting's values.
+const LPCSTR SecurityNames[] = {"None", "STARTTLS", "SSL/TLS"};
 
 // The texts at opening, with the expanded forms that belong to them.
 struct LOGINCOPY {
@@ -28,6 +34,7 @@ struct LOGINCOPY {
     char hostExpanded[sizeof Settings.MailHostExpanded];
     char mailbox[sizeof Settings.IMAPMailBox];
     char mailboxExpanded[sizeof Settings.IMAPMailBoxExpanded];
+    BYTE security;
 };
 LOGINCOPY Saved;
 
@@ -43,11 +50,20 @@ void OnInitDialog(HWND dialog) {
     lstrcpy(Saved.hostExpanded, Settings.MailHostExpanded);
     lstrcpy(Saved.mailbox, Settings.IMAPMailBox);
     lstrcpy(Saved.mailboxExpanded, Settings.IMAPMailBoxExpanded);
+    Saved.security = Settings.Security;
+    HWND security = GetDlgItem(dialog, IdSecurity);
+    for (LPCSTR name : SecurityNames) SendMessage(security, CB_ADDSTRING, 0, MakeFarPointer(name));
+    SendMessage(security, CB_SETCURSEL, Settings.Security, 0);
     SetDlgItemText(dialog, IdLogin, Settings.Login);
     SetDlgItemText(dialog, IdPassword, Settings.Password);
     SetDlgItemText(dialog, IdHost, Settings.MailHost);
     SetDlgItemText(dialog, IdMailbox, Settings.IMAPMailBox);
     BYTE source = Settings.MessageSource;
+    // Only the network sources have a connection of their own to protect.
+    if (source != SourcePop3 && source != SourceImap4) {
+        Enable(dialog, IdSecurityLabel, FALSE);
+        Enable(dialog, IdSecurity, FALSE);
+    }
     if (source != SourceImap4) {
         Enable(dialog, IdMailboxLabel, FALSE);
         Enable(dialog, IdMailbox, FALSE);
@@ -90,6 +106,9 @@ void OnOk(HWND dialog) {
     if (!ReadExpanded(dialog, IdMailbox, Settings.IMAPMailBox, sizeof Settings.IMAPMailBox,
                       Settings.IMAPMailBoxExpanded, sizeof Settings.IMAPMailBoxExpanded))
         return;
+    LRESULT security = SendDlgItemMessage(dialog, IdSecurity, CB_GETCURSEL, 0, 0);
+    if (security >= SecurityNone && security <= SecurityTls)
+        Settings.Security = static_cast<BYTE>(security);
     EndDialog(dialog, 1);
 }
 
@@ -101,6 +120,7 @@ void OnCancel(HWND dialog) {
     lstrcpy(Settings.MailHostExpanded, Saved.hostExpanded);
     lstrcpy(Settings.IMAPMailBox, Saved.mailbox);
     lstrcpy(Settings.IMAPMailBoxExpanded, Saved.mailboxExpanded);
+    Settings.Security = Saved.security;
     EndDialog(dialog, 0);
 }
 

@@ -63,7 +63,7 @@ BOOL SetupDiffers(const SETTINGS& s) {
            !Same(n.MailReader, s.MailReader) || !Same(n.SoundFile, s.SoundFile) ||
            !Same(n.Login, s.Login) || !Same(n.Password, s.Password) ||
            !Same(n.MailHost, s.MailHost) || !Same(n.IMAPMailBox, s.IMAPMailBox) ||
-           !Same(n.WAVBaseDefault, s.WAVBaseDefault);
+           n.Security != s.Security || !Same(n.WAVBaseDefault, s.WAVBaseDefault);
 }
 
 void EmptyMailDisplay() {
@@ -254,7 +254,8 @@ void ApplySetup(HWND dialog, int button) {
     RestartVim(s);
     if (IsNetSource(Settings.MessageSource) &&
         (!Same(Settings.Login, s.Login) || !Same(Settings.Password, s.Password) ||
-         !Same(Settings.MailHost, s.MailHost) || !Same(Settings.IMAPMailBox, s.IMAPMailBox))) {
+         !Same(Settings.MailHost, s.MailHost) || !Same(Settings.IMAPMailBox, s.IMAPMailBox) ||
+         Settings.Security != s.Security)) {
         ForgetHostAddress();
         EmptyMailDisplay();
     }

@@ -331,6 +331,7 @@ void RestoreSetupSnapshot() {
     lstrcpy(Settings.Password, s.Password);
     lstrcpy(Settings.MailHost, s.MailHost);
     lstrcpy(Settings.IMAPMailBox, s.IMAPMailBox);
+    Settings.Security = s.Security;
     lstrcpy(Settings.WAVBaseDefault, s.WAVBaseDefault);
     // The Login dialog's OK stored these; they match the restored texts again.
     lstrcpy(Settings.LoginExpanded, s.LoginExpanded);

@@ -45,6 +45,10 @@ TEST(LoginDialog, FieldsPerSource) {
         EXPECT_EQ(Enabled(dump, 105), row.hostEnabled);
         EXPECT_EQ(Enabled(dump, 106), row.mailboxEnabled);
         EXPECT_EQ(Enabled(dump, 107), row.mailboxEnabled);
+        // Only the network sources have a connection to secure.
+        EXPECT_EQ(Enabled(dump, 109), row.source >= 5);
+        EXPECT_EQ(Enabled(dump, 110), row.source >= 5);
+        EXPECT_EQ(setup_dialog::Field(dump, 110, "text"), "None");
         EXPECT_TRUE(Enabled(dump, 101));
         EXPECT_TRUE(Enabled(dump, 102));
         // The password's text never reaches the dump.
@@ -123,6 +127,52 @@ TEST(LoginDialog, AFailedExpansionKeepsTheDialogOpenOnItsField) {
                                  {"IMAPMailBox", "Before"},
                                  {"IMAPMailBoxExpanded", "Before"}});
     }
+}
+
+// The security list shows the setting, its choice is stored by OK and saved with the setup, and
+// the Login dialog's Cancel and Setup's Cancel each put the setting back. (The programs start on
+// the mail file and are switched to a network source in Setup, since a network source's poll at
+// start would keep Setup closed.)
+TEST(LoginDialog, SecurityIsChosenFromTheListAndCancelPutsItBack) {
+    struct Row {
+        const char* name;
+        const char* login; // how the Login dialog ends
+        const char* setup; // how Setup ends
+        const char* security;
+    };
+    const Row rows[] = {
+        {"both OK", "control 1 click", "control 1 click", "2"},
+        {"Login cancelled", "control 2 click", "control 1 click", "1"},
+        {"Setup cancelled", "control 1 click", "control 2 click", "1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Program program;
+        Configured(program, {"Login=me", "MailHost=mail.example.org", "Security=1"});
+        auto run = program.Run({"syscommand 2", "control 125 click", "control 147 click",
+                                program.DumpTo("open.json"), "control 110 select 2",
+                                program.DumpTo("chosen.json"), row.login, row.setup,
+                                program.DumpTo("applied.json"), "answer NO", "close"});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(setup_dialog::Field(program.Dump("open.json"), 110, "text"), "STARTTLS");
+        EXPECT_EQ(setup_dialog::Field(program.Dump("chosen.json"), 110, "text"), "SSL/TLS");
+        EXPECT_EQ(JsonField(program.Dump("applied.json"), "Security"), row.security);
+    }
+    // A change alone is a change of the setup, saved and read back at the next start. The
+    // poll at start meets a refused connection and ends at once, unreported.
+    Program program;
+    // "5EC2A2" is the stored form of the password "pw".
+    Configured(program, {"MessageSource=5", "Login=me", "Password=5EC2A2", "MailHost=127.0.0.1:1",
+                         "NetErrors=FALSE", "PollInterval=300"});
+    auto run = program.Run({"wait 2", "syscommand 2", "control 147 click", "control 110 select 1",
+                            "control 1 click", "control 1 click", program.DumpTo("changed.json"),
+                            "wait 2", "syscommand 2", "control 131 click", "close"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(JsonField(program.Dump("changed.json"), "Security"), "1");
+    EXPECT_EQ(JsonField(program.Dump("changed.json"), "SetupChanged"), "true");
+    auto again = program.Run({program.DumpTo("again.json"), "close"});
+    ASSERT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_EQ(JsonField(program.Dump("again.json"), "Security"), "1");
 }
 
 // What the Login dialog's OK stored is undone by Setup's Cancel.

@@ -1049,6 +1049,32 @@ TEST_F(NetworkTls, HeaderLongerThanTheSocketBufferComesThroughWhole) {
     }
 }
 
+// SSL/TLS chosen in the Login dialog restarts the network source as a changed login does: the
+// list is emptied at once, and the next poll is a TLS login that lists the mailbox again.
+TEST_F(NetworkTls, SecurityChosenInTheLoginDialogServesTheNextPoll) {
+    ASSERT_TRUE(server_.AddSampleMails(5));
+    NetProgram program(server_.WinsockPorts());
+    for (const auto& [name, value] : environment_) program.Environment(name, value);
+    program.Config(Keys(Pop3, server_.password()));
+    auto run = program.Run({"wait 5", program.DumpTo("plain.json"), "syscommand 2",
+                            "control 147 click", "control 110 select 2", "control 1 click",
+                            "control 1 click", program.DumpTo("applied.json"), "wait 70",
+                            program.DumpTo("secured.json"), "answer NO", "close"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // The question at the end is the only box: no poll failed.
+    EXPECT_EQ(MessageTexts(run), std::vector<std::string>{"Setup has changed.\n\nSave setup?    "})
+        << JournalText(run);
+    EXPECT_EQ(Sorted(Entries(program.Dump("plain.json"))), Sorted(FiveSamples));
+    std::string applied = program.Dump("applied.json");
+    EXPECT_EQ(JsonField(applied, "Security"), "2");
+    EXPECT_EQ(JsonField(applied, "count"), "0");
+    EXPECT_EQ(Sorted(Entries(program.Dump("secured.json"))), Sorted(FiveSamples));
+    // The poll at start logged in in the clear (loopback counts as secured to Dovecot), every
+    // poll after the change over TLS.
+    EXPECT_EQ(LogLines({"Login: user=<", ", secured, "}), 1) << server_.Log();
+    EXPECT_GE(TlsLogins(), 1) << server_.Log();
+}
+
 struct RefusedCertificateCase {
     peers::CertificateKind kind;
     const char* name;
