@@ -463,7 +463,7 @@ bool RunScriptStep() {
     }
     const ScriptAction* action = PeekScriptAction();
     if (action == nullptr) return false;
-    int64_t now = ClockNow();
+    int64_t now = static_cast<int64_t>(ClockNow());
     if (state.waiting) {
         if (now < state.waitEnd) return false;
         state.waiting = false;

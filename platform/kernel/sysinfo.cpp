@@ -49,5 +49,5 @@ UINT WINAPI SetErrorMode(UINT mode) {
 }
 
 DWORD WINAPI GetTickCount(void) {
-    return win16::harness::ClockNow();
+    return win16::harness::TickCount();
 }

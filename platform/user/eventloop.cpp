@@ -113,7 +113,7 @@ void PollHost() {
 void WaitForWork() {
     if (SceneIsDirty()) PresentScene();
     if (harness::RunScriptStep()) return;
-    int64_t now = harness::ClockNow();
+    int64_t now = static_cast<int64_t>(harness::ClockNow());
     int64_t deadline = EarliestDeadline();
     if (deadline >= 0 && deadline <= now) return;
     if (!harness::ClockIsVirtual()) {
@@ -129,7 +129,7 @@ void WaitForWork() {
         return;
     }
     if (deadline >= 0) {
-        harness::ClockAdvanceTo(static_cast<uint32_t>(deadline));
+        harness::ClockAdvanceTo(static_cast<uint64_t>(deadline));
         return;
     }
     // Nothing will come by the clock: wait for the host (a user may be there).

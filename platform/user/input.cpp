@@ -338,14 +338,14 @@ void QueueMouseMove(int x, int y) {
     s.cursor = POINT{Cut16(x), Cut16(y)};
     NoteQueueChange();
     s.queue.push_back(
-        RawInput{RawInput::Kind::Move, x, y, 0, false, 0, false, false, 0, harness::ClockNow()});
+        RawInput{RawInput::Kind::Move, x, y, 0, false, 0, false, false, 0, harness::TickCount()});
 }
 
 void QueueMouseButton(int button, bool down, int x, int y) {
     auto& s = State();
     s.cursor = POINT{Cut16(x), Cut16(y)};
     RawInput in{RawInput::Kind::Button, x, y, button, down, 0, false, false, 0,
-                harness::ClockNow()};
+                harness::TickCount()};
     ApplyToAsyncKeys(s.asyncKeys, in);
     NoteQueueChange();
     s.queue.push_back(in);
@@ -354,7 +354,7 @@ void QueueMouseButton(int button, bool down, int x, int y) {
 void QueueKey(int virtualKey, bool down, bool alt, bool fromHost) {
     auto& s = State();
     RawInput in{RawInput::Kind::Key, s.cursor.x, s.cursor.y, 0, down,
-                virtualKey & 0xFF,   alt,        fromHost,   0, harness::ClockNow()};
+                virtualKey & 0xFF,   alt,        fromHost,   0, harness::TickCount()};
     ApplyToAsyncKeys(s.asyncKeys, in);
     NoteQueueChange();
     s.queue.push_back(in);
@@ -364,7 +364,7 @@ void QueueChar(char character, bool fromHost) {
     auto& s = State();
     NoteQueueChange();
     s.queue.push_back(RawInput{RawInput::Kind::Char, s.cursor.x, s.cursor.y, 0, false, 0, false,
-                               fromHost, character, harness::ClockNow()});
+                               fromHost, character, harness::TickCount()});
 }
 
 bool InputPending() {

@@ -49,7 +49,7 @@ bool ForWindow(HWND target, HWND filter) {
 }
 
 MSG Generated(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return MSG{hwnd, message, wParam, lParam, harness::ClockNow(), CursorPosition()};
+    return MSG{hwnd, message, wParam, lParam, harness::TickCount(), CursorPosition()};
 }
 
 bool Take(MSG& msg, HWND window, UINT first, UINT last, bool remove) {
@@ -88,7 +88,7 @@ bool StillQuiet(const QueueState& q) {
         return false;
     // The virtual clock moves only in the event loop, so its deadlines are checked here.
     return q.quietUntilClock < 0 || !harness::ClockIsVirtual() ||
-           harness::ClockNow() < q.quietUntilClock;
+           static_cast<int64_t>(harness::ClockNow()) < q.quietUntilClock;
 }
 
 void RememberQuiet(QueueState& q) {
@@ -197,7 +197,7 @@ LONG WINAPI DispatchMessage(const MSG* msg) {
     if (msg->message == WM_TIMER && msg->lParam != 0) {
         // A timer with a procedure: the procedure gets the tick, not the window.
         if (TIMERPROCFN proc = TimerProcOf(msg->lParam)) {
-            proc(msg->hwnd, WM_TIMER, msg->wParam, win16::harness::ClockNow());
+            proc(msg->hwnd, WM_TIMER, msg->wParam, win16::harness::TickCount());
             return 0;
         }
     }

@@ -53,7 +53,7 @@ int64_t NextTimerDeadline() {
 
 bool TakeDueTimer(HWND window, MSG& message, bool remove) {
     auto& timers = State().timers;
-    int64_t now = harness::ClockNow();
+    int64_t now = static_cast<int64_t>(harness::ClockNow());
     Timer* due = nullptr;
     for (auto& t : timers) {
         if (t.deadline > now || !Matches(t, window)) continue;

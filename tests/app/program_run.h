@@ -11,6 +11,7 @@
 
 #include "support/test_support.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,22 +21,28 @@
 namespace program_run {
 
 struct TimedAction {
-    unsigned at;      // clock milliseconds after start
-    std::string verb; // "append" or "replace" `text` to `file`, or "capture" the client area
+    uint64_t at;      // clock milliseconds after start
+    std::string verb; // "append" or "replace" `text` to `file`, "capture" the client area, or
+                      // "rss" the process's resident size
+
     std::filesystem::path file;
     std::string text;
 };
 
-inline TimedAction Append(unsigned at, std::filesystem::path file, std::string text) {
+inline TimedAction Append(uint64_t at, std::filesystem::path file, std::string text) {
     return {at, "append", std::move(file), std::move(text)};
 }
-inline TimedAction Replace(unsigned at, std::filesystem::path file, std::string text) {
+inline TimedAction Replace(uint64_t at, std::filesystem::path file, std::string text) {
     return {at, "replace", std::move(file), std::move(text)};
 }
 // Writes the main window's client area to `file`: its width and height, then one pixel value a
 // line, row by row.
-inline TimedAction Capture(unsigned at, std::filesystem::path file) {
+inline TimedAction Capture(uint64_t at, std::filesystem::path file) {
     return {at, "capture", std::move(file), ""};
+}
+// Appends the process's resident size in kilobytes (VmRSS) to `file`, one line a probe.
+inline TimedAction Rss(uint64_t at, std::filesystem::path file) {
+    return {at, "rss", std::move(file), ""};
 }
 
 // Runs the program in `workingDirectory` with `arguments` under POSTLET_CLOCK=virtual and the

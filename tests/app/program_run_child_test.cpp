@@ -9,8 +9,11 @@
 #include <win16/resource.h>
 
 #include "app/winmain.h"
+#include "harness/clock.h"
 #include "kernel/boot.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +26,7 @@
 namespace {
 
 struct Action {
+    uint64_t at = 0; // absolute clock milliseconds
     std::string verb, file, textFile;
 };
 
@@ -42,14 +46,39 @@ void CaptureClient(const std::string& file) {
     ReleaseDC(MainWindow, dc);
 }
 
+void CALLBACK Fire(HWND window, UINT message, UINT id, DWORD time);
+
+// A timer's period is 32 bits; an action further away than that is reached in steps.
+void Arm(const Action& action) {
+    uint64_t now = win16::harness::ClockNow();
+    uint64_t left = action.at > now ? action.at - now : 0;
+    Pending()[SetTimer(0, 0, static_cast<UINT>(std::min<uint64_t>(left, 0x7FFFFFFF)), Fire)] =
+        action;
+}
+
+void NoteResidentSize(const std::string& file) {
+    std::ifstream status("/proc/self/status");
+    std::ofstream out(file, std::ios::app);
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:")) out << std::stol(line.substr(6)) << '\n';
+}
+
 void CALLBACK Fire(HWND window, UINT message, UINT id, DWORD time) {
     KillTimer(0, id);
     auto found = Pending().find(id);
     if (found == Pending().end()) return;
     Action action = found->second;
     Pending().erase(found);
+    if (win16::harness::ClockNow() < action.at) {
+        Arm(action);
+        return;
+    }
     if (action.verb == "capture") {
         CaptureClient(action.file);
+        return;
+    }
+    if (action.verb == "rss") {
+        NoteResidentSize(action.file);
         return;
     }
     std::ifstream in(action.textFile, std::ios::binary);
@@ -77,10 +106,11 @@ TEST(ProgramRun, DISABLED_Child) {
     RegisterResources(info.instance, ProgramResources);
     while (std::getline(plan, line)) {
         std::istringstream in(line);
-        UINT at = 0;
+        uint64_t at = 0;
         Action action;
         in >> at >> action.verb >> action.file >> action.textFile;
-        Pending()[SetTimer(0, 0, at, Fire)] = action;
+        action.at = win16::harness::ClockNow() + at;
+        Arm(action);
     }
     int code = WinMain(info.instance, 0, info.commandLine.data(), info.showCommand);
     win16::Shutdown(code);

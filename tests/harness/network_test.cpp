@@ -666,15 +666,19 @@ TEST(NetworkScripted, SilentServerEndsByTheTimeOut) {
 
 // A connect that the server never answers (its queue of connections is full, so the request is
 // dropped) ends by the connect time-out, not before the 62nd tick, and the poll can be started
-// again.
+// again; so too when the tick count wraps to 0 while the connect waits, 49.7 days after start.
 TEST(NetworkScripted, ConnectNeverAnsweredEndsByTheTimeOut) {
-    peers::UnansweredListener listener;
-    ASSERT_NE(listener.port(), 0);
-    NetProgram program(ScriptedPorts(listener.port()));
-    auto keys = ScriptedKeys(Pop3);
-    keys.push_back("PollInterval=120"); // no second poll before the dump
-    program.Config(keys);
-    ExpectTimedOut(program, "Time out connecting to POP3/IMAP server", 62000, 5);
+    for (long start : {0L, (1L << 32) - 30000}) {
+        SCOPED_TRACE(start);
+        peers::UnansweredListener listener;
+        ASSERT_NE(listener.port(), 0);
+        NetProgram program(ScriptedPorts(listener.port()));
+        program.Environment("POSTLET_CLOCK_START", std::to_string(start));
+        auto keys = ScriptedKeys(Pop3);
+        keys.push_back("PollInterval=120"); // no second poll before the dump
+        program.Config(keys);
+        ExpectTimedOut(program, "Time out connecting to POP3/IMAP server", start + 62000, 5);
+    }
 }
 
 // A malformed "EXISTS" answer with no digits in front of the word counts as an empty mailbox:

@@ -53,6 +53,25 @@ TEST_F(WindowTest, ATickThatWaitedIsNotCountedTwice) {
     EXPECT_EQ(win16::user::NextTimerDeadline(), 4500);
 }
 
+// 49.7 days after start the tick count wraps to 0 as Windows' does, while the timers go on
+// ticking at their period, on the loop that jumps the clock over the wrap.
+TEST_F(WindowTest, TimersTickAcrossTheWrapOfTheTickCount) {
+    constexpr uint64_t kWrap = uint64_t{1} << 32;
+    win16::harness::ClockAdvanceTo(kWrap - 1500);
+    HWND hwnd = Make(WS_OVERLAPPEDWINDOW);
+    ASSERT_EQ(SetTimer(hwnd, 1, 1000, nullptr), 1);
+    std::vector<std::pair<DWORD, DWORD>> ticks; // the message's time and GetTickCount
+    MSG m;
+    while (ticks.size() < 3 && GetMessage(&m, 0, 0, 0)) {
+        if (m.message == WM_TIMER && m.hwnd == hwnd) ticks.emplace_back(m.time, GetTickCount());
+        DispatchMessage(&m);
+    }
+    EXPECT_EQ(ticks, (std::vector<std::pair<DWORD, DWORD>>{
+                         {4294966796u, 4294966796u}, {500, 500}, {1500, 1500}}));
+    EXPECT_EQ(win16::harness::ClockNow(), kWrap + 1500);
+    EXPECT_EQ(win16::user::NextTimerDeadline(), static_cast<int64_t>(kWrap + 2500));
+}
+
 TEST_F(WindowTest, AllTimersInUseRefusesTheNext) {
     HWND hwnd = Make(WS_OVERLAPPEDWINDOW);
     UINT id = 1;
