@@ -32,7 +32,8 @@ struct NETPOLL {
     DWORD hostAddress;             // network order; 0 while no address is known (kept across polls)
     char hostName[MAIL_HOST_SIZE]; // the mail host without its ":PORT"
     WORD port;                     // the one ":PORT" names, else the source's usual port
-    char hostEntry[MAXGETHOSTSTRUCT];
+    // WinSock writes a HOSTENT at the start of this buffer, with its pointers aligned.
+    alignas(HOSTENT) char hostEntry[MAXGETHOSTSTRUCT];
     WORD received; // bytes of the most recent read in SocketBuffer
     char commandBuffer[COMMAND_BUFFER_SIZE];
     WORD unsent;    // bytes of the current command not yet accepted
