@@ -372,13 +372,14 @@ TEST(MaildirEnvelope, MalformedHeadersGiveWhatCanBeRead) {
 }
 
 TEST(PasswordHash, SaltedHashesMatchOnlyTheirPassword) {
-    auto one = win16::password::Hash("pw");
-    auto two = win16::password::Hash("pw");
+    // "!" is outside the hashes' alphabet, so the password can never turn up in one by chance.
+    auto one = win16::password::Hash("pw!");
+    auto two = win16::password::Hash("pw!");
     ASSERT_TRUE(one && two);
     EXPECT_NE(*one, *two); // salted
-    EXPECT_EQ(one->find("pw"), std::string::npos);
-    EXPECT_TRUE(win16::password::Matches("pw", *one));
-    EXPECT_FALSE(win16::password::Matches("pW", *one));
+    EXPECT_EQ(one->find("pw!"), std::string::npos);
+    EXPECT_TRUE(win16::password::Matches("pw!", *one));
+    EXPECT_FALSE(win16::password::Matches("pW!", *one));
     for (const char* bad : {"", "!", "*", "!$6$x$y", "plain"})
         EXPECT_FALSE(win16::password::Matches("plain", bad)) << bad;
 }
