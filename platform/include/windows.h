@@ -127,6 +127,10 @@ UINT WINAPI GetSystemDirectory(LPSTR buffer, UINT size);
 HINSTANCE WINAPI LoadLibrary(LPCSTR file);
 void WINAPI FreeLibrary(HINSTANCE library);
 FARPROC WINAPI GetProcAddress(HINSTANCE library, LPCSTR name);
+// The handle of a loaded library named by its module name ("MAPI") or its file name
+// ("MAPI.DLL"), without regard to case; 0 when none is loaded. A library asks for its own handle
+// so, to register its resources and make its dialogs.
+HMODULE WINAPI GetModuleHandle(LPCSTR name);
 #define MAKEINTRESOURCE(i) ((LPCSTR)((uintptr_t)((WORD)(i))))
 
 // ---- KERNEL: tasks

@@ -153,6 +153,19 @@ void WINAPI FreeLibrary(HINSTANCE library) {
     std::erase(state.handles, library);
 }
 
+HMODULE WINAPI GetModuleHandle(LPCSTR name) {
+    using namespace win16::kernel;
+    if (name == nullptr || reinterpret_cast<uintptr_t>(name) < 0x10000) return 0;
+    std::string_view wanted = name;
+    for (HINSTANCE handle : State().handles) {
+        const auto& file = State().table.Get(handle)->file;
+        if (SameNameIgnoringCase(file.filename().string(), wanted) ||
+            SameNameIgnoringCase(file.stem().string(), wanted))
+            return handle;
+    }
+    return 0;
+}
+
 // A name is looked up as the library's own symbol first, then in its export table without regard
 // to case; MAKEINTRESOURCE(ordinal) only in the export table.
 FARPROC WINAPI GetProcAddress(HINSTANCE library, LPCSTR name) {

@@ -65,6 +65,10 @@ LogonCheck CheckLogon(const std::string& name, const std::string& password, Prof
 // The profile MAPI.INI names as the default ([MAPI] DefaultProfile), or empty.
 std::string DefaultProfile();
 
+// Asks the user for a profile and password with the provider's logon dialog, owned by `parent`;
+// false when the user cancels.
+bool AskLogon(HWND parent, std::string& name, std::string& password);
+
 // The spooler's window, created with the first session and destroyed with the last.
 void OpenSpooler();
 void CloseSpooler();

@@ -70,10 +70,15 @@ ULONG FAR PASCAL MAPILogon(ULONG ulUIParam, LPSTR lpszProfileName, LPSTR lpszPas
     std::string password = lpszPassword != nullptr ? lpszPassword : "";
     Profile profile;
     LogonCheck check = CheckLogon(name, password, profile);
-    // FIXME: under MAPI_LOGON_UI a wrong or missing login is to be asked of the user with the
-    // provider's logon dialog (Cancel answering MAPI_E_USER_ABORT); until it exists the flag
-    // changes nothing.
-    (void)flFlags;
+    // A wrong or missing login is asked of the user when the caller allows it, until it is
+    // right or the user gives up.
+    while (check == LogonCheck::BadLogin && (flFlags & MAPI_LOGON_UI)) {
+        if (!AskLogon(static_cast<HWND>(ulUIParam), name, password)) {
+            Wipe(password);
+            return MAPI_E_USER_ABORT;
+        }
+        check = CheckLogon(name, password, profile);
+    }
     Wipe(password);
     if (check == LogonCheck::BadLogin) return MAPI_E_LOGIN_FAILURE;
     if (check == LogonCheck::BadStore) return MAPI_E_FAILURE;

@@ -127,15 +127,43 @@ TEST_F(MapiSource, OnlyAPollWithANewerDateOrMoreMessagesTellsOfMail) {
     EXPECT_EQ(JsonField(program_.Dump("second.json"), "count"), "2");
 }
 
-TEST_F(MapiSource, AFailedLogonIsReportedAndNothingPolls) {
+// A wrong password brings MAPI.DLL's logon dialog with the profile filled in: Cancel is a failed
+// logon, a wrong password again asks again, the right one logs on and the poll runs.
+TEST_F(MapiSource, AWrongPasswordIsAskedForInTheLogonDialog) {
     Deliver(Maildir(), 1700000100, Mail("A <a@x>", "1"));
-    Configure(MSMail, "wrong");
-    std::string dump = PollOnce();
-    auto boxes = EventsOf(run_, "messagebox");
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(JsonField(boxes[0], "text"), "MAPI Logon failed");
-    EXPECT_EQ(JsonField(dump, "count"), "0");
-    EXPECT_EQ(JsonField(dump, "MailPresent"), "false");
+    struct Row {
+        const char* name;
+        std::vector<std::string> answers; // in the dialog, in turn
+        const char* message;              // the one box, or none
+        const char* count;
+    } rows[] = {
+        {"cancel", {"control 2 click"}, "MAPI Logon failed", "0"},
+        {"escape", {"key ESCAPE"}, "MAPI Logon failed", "0"},
+        {"right password", {"control 102 settext secret", "control 1 click"}, nullptr, "1"},
+        {"wrong, then right",
+         {"control 102 settext nope", "control 1 click", "control 102 settext secret",
+          "control 1 click"},
+         nullptr,
+         "1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Configure(MSMail, "wrong");
+        std::vector<std::string> script = {program_.DumpTo("logon.json")};
+        script.insert(script.end(), row.answers.begin(), row.answers.end());
+        script.insert(script.end(), {"wait 2", program_.DumpTo("polled.json"), "close"});
+        run_ = program_.Run(script);
+        ASSERT_EQ(run_.exitCode, 0) << run_.output;
+        std::string logon = program_.Dump("logon.json");
+        EXPECT_NE(logon.find("\"caption\":\"Mail Sign In\""), std::string::npos) << logon;
+        EXPECT_NE(logon.find("\"text\":\"Mail\""), std::string::npos) << logon;
+        auto boxes = EventsOf(run_, "messagebox");
+        ASSERT_EQ(boxes.size(), row.message != nullptr ? 1u : 0u);
+        if (row.message != nullptr) {
+            EXPECT_EQ(JsonField(boxes[0], "text"), row.message);
+        }
+        EXPECT_EQ(JsonField(program_.Dump("polled.json"), "count"), row.count);
+    }
 }
 
 TEST_F(MapiSource, AMissingLibraryIsReported) {

@@ -311,13 +311,15 @@ TEST(SetupDialog, ChangingTheSourceEmptiesTheMailState) {
     struct Row {
         const char* name;
         std::vector<std::string> steps;
-        // Of the source's start: VIM.DLL is given no post office, MAPI.DLL has no profile "me".
+        // Of the source's start: VIM.DLL is given no post office, MAPI.DLL has no profile "me"
+        // and asks for one in its logon dialog, which is cancelled.
         const char* message;
+        std::vector<std::string> started;
     };
     const Row rows[] = {
-        {"cc:Mail", {"control 123 click"}, "VIMOpenSession failed"},
-        {"MS Mail", {"control 121 click"}, "MAPI Logon failed"},
-        {"unread only", {"control 130 click"}, nullptr},
+        {"cc:Mail", {"control 123 click"}, "VIMOpenSession failed", {}},
+        {"MS Mail", {"control 121 click"}, "MAPI Logon failed", {"control 2 click"}},
+        {"unread only", {"control 130 click"}, nullptr, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -328,6 +330,7 @@ TEST(SetupDialog, ChangingTheSourceEmptiesTheMailState) {
         std::vector<std::string> script = {program.DumpTo("before.json"), "syscommand 2"};
         for (const auto& step : row.steps) script.push_back(step);
         script.push_back("control 1 click");
+        for (const auto& step : row.started) script.push_back(step);
         if (row.message != nullptr) script.push_back("answer OK");
         script.insert(script.end(), {program.DumpTo("after.json"), "answer NO", "close"});
         auto run = program.Run(script);

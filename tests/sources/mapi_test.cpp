@@ -6,6 +6,7 @@
 
 #include "app/program_window.h"
 #include "common/program.h"
+#include "harness/script.h"
 #include "platform/kernel/scoped_environment.h"
 #include "sound/wavbase.h"
 #include "support/mail_store.h"
@@ -69,7 +70,9 @@ TEST_F(MapiPoll, AWrongPasswordIsReportedAndPollsDoNothing) {
     std::strcpy(Settings.Password, "wrong");
     Deliver(maildir_.path(), 1700000100, Mail("A <a@x>", "1"));
     testing_support::JournalRecorder journal;
+    win16::harness::AddScriptLine("control 2 click"); // MAPI.DLL's logon dialog asks; cancelled
     StartMapi();
+    EXPECT_TRUE(win16::harness::ScriptFinished());
     EXPECT_EQ(journal.MessageTexts(), std::vector<std::string>{"MAPI Logon failed"});
     EXPECT_EQ(MapiState.session, 0u);
     EXPECT_NE(MapiState.library, 0); // bound all the same

@@ -137,11 +137,20 @@ TEST_F(Libraries, LoadingAgainCountsReferences) {
     HINSTANCE other = LoadLibrary("EXPTABLE.DLL");
     EXPECT_NE(other, first);
 
+    // A loaded library is found by its module or file name, in any case, without a reference.
+    for (const char* name : {"EXPPLAIN", "expplain.dll", "ExpPlain.DLL"})
+        EXPECT_EQ(GetModuleHandle(name), first) << name;
+    EXPECT_EQ(GetModuleHandle("EXPTABLE"), other);
+    for (const char* name : {"EXPPLAI", "EXPPLAIN.EXE", ""})
+        EXPECT_EQ(GetModuleHandle(name), 0) << name;
+    EXPECT_EQ(GetModuleHandle(nullptr), 0);
+
     FreeLibrary(first);
     FreeLibrary(first);
     EXPECT_EQ(Call(GetProcAddress(first, "PlainAnswer")), 17) << "one reference is left";
     FreeLibrary(first);
     EXPECT_EQ(GetProcAddress(first, "PlainAnswer"), nullptr) << "unloaded";
+    EXPECT_EQ(GetModuleHandle("EXPPLAIN"), 0);
     EXPECT_EQ(GetModuleFileName(first, nullptr, 0), 0);
     char buffer[8] = "x";
     EXPECT_EQ(GetModuleFileName(first, buffer, sizeof buffer), 0);

@@ -8,6 +8,7 @@
 #include <win16/password_hash.h>
 #include <windows.h>
 
+#include "harness/script.h"
 #include "platform/kernel/scoped_environment.h"
 #include "support/mail_store.h"
 #include "support/test_support.h"
@@ -151,6 +152,52 @@ TEST_F(MapiTest, LogonChecksProfileAndPasswordAndOpensTheSpooler) {
         EXPECT_EQ(logoff_(session, 0, 0, 0), static_cast<ULONG>(MAPI_E_INVALID_SESSION));
     }
     EXPECT_EQ(logon_(0, nullptr, nullptr, 0, 0, nullptr), static_cast<ULONG>(MAPI_E_FAILURE));
+}
+
+// Under MAPI_LOGON_UI a wrong or missing login is asked of the user in the provider's own dialog
+// until it is right or the user cancels; a right login opens no dialog.
+TEST_F(MapiTest, TheLogonDialogAsksUntilTheLoginIsRightOrCancelled) {
+    struct Case {
+        const char* name;
+        const char* profile;
+        const char* password;
+        std::vector<std::string> script;
+        ULONG result;
+    } cases[] = {
+        {"cancel", "Mail", "wrong", {"control 2 click"}, MAPI_E_USER_ABORT},
+        {"password typed",
+         "Mail",
+         "",
+         {"control 102 settext secret", "control 1 click"},
+         SUCCESS_SUCCESS},
+        {"wrong twice",
+         "Mail",
+         "x",
+         {"control 102 settext y", "control 1 click", "control 102 settext secret",
+          "control 1 click"},
+         SUCCESS_SUCCESS},
+        {"profile typed",
+         "Nobody",
+         "secret",
+         {"control 101 settext Mail", "control 102 settext secret", "control 1 click"},
+         SUCCESS_SUCCESS},
+        {"right at once", "Mail", "secret", {}, SUCCESS_SUCCESS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& line : c.script) win16::harness::AddScriptLine(line);
+        LHANDLE session = 0;
+        EXPECT_EQ(logon_(0, const_cast<LPSTR>(c.profile), const_cast<LPSTR>(c.password),
+                         MAPI_LOGON_UI, 0, &session),
+                  c.result);
+        EXPECT_TRUE(win16::harness::ScriptFinished()) << "the dialog took every answer";
+        win16::harness::ClearScript();
+        EXPECT_EQ(FindWindow(nullptr, "Mail Sign In"), 0);
+        EXPECT_EQ(session != 0, c.result == SUCCESS_SUCCESS);
+        if (session != 0) {
+            EXPECT_EQ(logoff_(session, 0, 0, 0), SUCCESS_SUCCESS);
+        }
+    }
 }
 
 TEST_F(MapiTest, TheProfileCommandStoresOnlyAHashThatLogsOn) {
