@@ -4,6 +4,11 @@
 // unread filter, the second how many read lengths follow, those bytes give the length of each
 // read in turn (0 for a full socket buffer), and the rest is what the server sends. The bytes
 // past what a read received are poisoned, so that a look past them is reported.
+//
+// A secured run first completes a TLS handshake with an in-memory server (net_tls_peer.h) and
+// then has that server send each read's bytes as a record of their own, so the same streams go
+// through the transport's TLS path; there the socket buffer is filled by the decryption, which
+// writes no further than the count it answers, so its poisoning is left out.
 #pragma once
 
 #include <windows.h>
@@ -26,6 +31,7 @@
 #include "net/imap4.h"
 #include "net/pop3.h"
 #include "net/transport.h"
+#include "net_tls_peer.h"
 
 #include <sanitizer/asan_interface.h>
 
@@ -43,6 +49,8 @@ struct Feed {
     size_t left = 0;
     int next = 0; // bytes the coming read hands out
 } Server;
+
+bool Secured = false; // the socket carries the in-memory TLS server's bytes
 
 void UnpoisonSocketBuffer() {
     ASAN_UNPOISON_MEMORY_REGION(SocketBuffer, SOCKET_BUFFER_SIZE);
@@ -77,10 +85,17 @@ SOCKET PASCAL Socket(int, int, int) {
 int PASCAL CloseSocket(SOCKET) {
     return 0;
 }
-int PASCAL Send(SOCKET, const char*, int length, int) {
+int PASCAL Send(SOCKET, const char* bytes, int length, int) {
+    if (Secured) tls_peer::FromClient(bytes, length);
     return length;
 }
 int PASCAL Recv(SOCKET, char* buffer, int length, int) {
+    if (Secured) {
+        int count = tls_peer::ToClient(buffer, length);
+        if (count > 0) return count;
+        LastError = WSAEWOULDBLOCK;
+        return SOCKET_ERROR;
+    }
     if (Server.left == 0 || Server.next <= 0) {
         LastError = WSAEWOULDBLOCK;
         return SOCKET_ERROR;
@@ -130,6 +145,14 @@ void DrainQueue() {
     while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
 }
 
+// The read events that the TLS path posts for the bytes it has decrypted and not handed out,
+// delivered as the main window would deliver them.
+void DeliverPostedReads() {
+    MSG msg{};
+    while (NetBusy && PeekMessage(&msg, MainWindow, WM_SOCKET_EVENT, WM_SOCKET_EVENT, PM_REMOVE))
+        OnSocketEvent(WSAGETSELECTEVENT(msg.lParam), WSAGETSELECTERROR(msg.lParam));
+}
+
 } // namespace
 
 // Drawing an error box loads fontconfig's configuration once, and fontconfig keeps it where the
@@ -156,11 +179,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (MainWindow == 0) std::abort();
     AppendCommands();
     PollWaitThunk = POLLWAITDLGPROC;
+    tls_peer::Initialize();
     return 0;
 }
 
-// One run of the client of `source` over the input.
-inline int FuzzNetClient(const uint8_t* data, size_t size, BYTE source) {
+// One run of the client of `source` over the input, in the clear or over TLS.
+inline int FuzzNetClient(const uint8_t* data, size_t size, BYTE source, bool secured = false) {
     if (size < 3) return 0;
     BYTE options = data[0];
     size_t lengthCount = static_cast<size_t>(data[1] % 32) + 1;
@@ -180,24 +204,44 @@ inline int FuzzNetClient(const uint8_t* data, size_t size, BYTE source) {
     lstrcpy(Settings.Password, "secret word");
     lstrcpy(Settings.MailHostExpanded, "127.0.0.1");
     lstrcpy(Settings.IMAPMailBoxExpanded, "INBOX");
+    Settings.Security = secured ? SecurityTls : SecurityNone;
     ResetHeaderBlock();
     BindFakeWinSock();
+    Secured = secured;
+    if (secured) tls_peer::Begin();
 
     StartNetPoll();
     if (NetBusy != 1) std::abort();
     OnAddressReady();
     OnSocketEvent(FD_CONNECT, 0);
+    // A server that answers every flight: the handshake ends within a few rounds, verified.
+    for (int round = 0; secured && !NetPoll.connected && NetBusy && round < 8; ++round) {
+        tls_peer::Serve();
+        OnSocketEvent(FD_READ, 0);
+    }
     if (NetPoll.connected != 1) std::abort();
     for (size_t read = 0; NetBusy && Server.left > 0; ++read) {
         BYTE length = lengths[read % lengthCount];
         Server.next = length == 0 ? SOCKET_BUFFER_SIZE : length;
+        if (secured) {
+            int count = std::min(Server.next, static_cast<int>(Server.left));
+            tls_peer::SendRecord(Server.bytes, count);
+            Server.bytes += count;
+            Server.left -= static_cast<size_t>(count);
+        }
         OnSocketEvent(FD_READ, 0);
         if (NetPoll.received > SOCKET_BUFFER_SIZE) std::abort();
+        if (secured) {
+            DeliverPostedReads();
+            tls_peer::Serve();
+        }
     }
     if (HeaderList.count < 0 || HeaderList.count > HEADER_CAPACITY) std::abort();
 
     if (NetBusy) AbortNetPoll();
     if (NetBusy) std::abort();
+    if (secured) tls_peer::End();
+    Secured = false;
     UnpoisonSocketBuffer();
     ReleaseHeaderBlock();
     ResetMailState();
