@@ -76,6 +76,11 @@ TEST(TickWrap, SixtyDaysOfHourlyPollsFindMailBeforeAndAfterTheWrap) {
     // what the allocator holds on to.
     auto sizes = ReadNumbers(rss);
     ASSERT_EQ(sizes.size(), 2u);
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed blocks in quarantine, so the size grows without a leak; its
+    // leak checker watches for leaks in that build instead.
+    GTEST_SKIP() << "resident size under AddressSanitizer";
+#endif
     EXPECT_LE(sizes[1], sizes[0] + 256) << "kB";
 }
 
