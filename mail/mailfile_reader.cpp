@@ -12,14 +12,75 @@
 #include "mail/decode.h"
 #include "mail/headerlist.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 const char Separator[] = "\x01\x01\x01\x01";
+const char CtrlZ = '\x1A';
 
+char ReadBuffer[MAIL_READ_SIZE];
+
+// The index of the first `c` in the buffer at or after `from`, or `end`.
+DWORD FindByte(const MAILFILE* file, DWORD from, char c) {
+    const void* found = std::memchr(file->buffer + from, c, file->end - from);
+    return found != nullptr ? static_cast<DWORD>(static_cast<LPCSTR>(found) - file->buffer)
+                            : file->end;
+}
+
+// Brings nextCR and nextCtrlZ up to `begin` once it has passed them.
+void FindSpecials(MAILFILE* file) {
+    if (file->nextCR < file->begin) file->nextCR = FindByte(file, file->begin, '\r');
+    if (file->nextCtrlZ < file->begin) file->nextCtrlZ = FindByte(file, file->begin, CtrlZ);
+}
+
+// Moves the unread bytes to the front of the buffer and reads more behind them; FALSE when no
+// byte was added.
+BOOL FillBuffer(MAILFILE* file) {
+    if (file->ended) return FALSE;
+    DWORD kept = file->end - file->begin;
+    if (kept > 0 && file->begin > 0) std::memmove(file->buffer, file->buffer + file->begin, kept);
+    file->offset += static_cast<long>(file->begin);
+    file->begin = 0;
+    file->end = kept;
+    size_t got = _fread(file->buffer + kept, 1, MAIL_READ_SIZE - kept, file->stream);
+    file->end += static_cast<DWORD>(got);
+    if (got == 0) file->ended = TRUE;
+    file->nextCR = FindByte(file, 0, '\r');
+    file->nextCtrlZ = FindByte(file, 0, CtrlZ);
+    return got > 0;
+}
+
+// The next character as a text stream reads it, or DOS_EOF; `take` consumes it.
+int NextChar(MAILFILE* file, BOOL take) {
+    if (file->begin == file->end && !FillBuffer(file)) return DOS_EOF;
+    char c = file->buffer[file->begin];
+    if (c == CtrlZ) {
+        // The end of the text: nothing behind it is read.
+        file->ended = TRUE;
+        file->end = file->begin;
+        file->nextCR = file->nextCtrlZ = file->end;
+        return DOS_EOF;
+    }
+    DWORD length = 1;
+    if (c == '\r') {
+        if (file->begin + 1 == file->end) FillBuffer(file);
+        if (file->begin + 1 < file->end && file->buffer[file->begin + 1] == '\n') {
+            c = '\n';
+            length = 2;
+        }
+    }
+    if (take) {
+        file->begin += length;
+        FindSpecials(file);
+    }
+    return static_cast<unsigned char>(c);
+}
+
+// Most lines differ from the prefix in their first character, so that is looked at first.
 BOOL BeginsWith(LPCSTR line, LPCSTR prefix) {
-    return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
+    return line[0] == prefix[0] && std::strncmp(line, prefix, std::strlen(prefix)) == 0;
 }
 
 BOOL IsSeparatorLine(LPCSTR line) {
@@ -68,18 +129,18 @@ void DropMessage(OPENMESSAGE* message, long* ordinal) {
 BOOL SenderIsNew(const MAILFILE* file) {
     if (!file->changed) return FALSE;
     if (!file->seenBefore) return TRUE;
-    long position = _ftell(file->stream);
+    long position = ReadPosition(file);
     return position < 0 || static_cast<DWORD>(position) > file->seenSize;
 }
 
 // The header tests, in order; only the first that applies acts.
-void ReadHeaderLine(OPENMESSAGE* message, const MAILFILE* file, LPSTR line, long* ordinal) {
+void ReadHeaderLine(OPENMESSAGE* message, MAILFILE* file, LPSTR line, long* ordinal) {
     if (!message->senderMark && BeginsWith(line, "From:")) {
-        if (JoinContinuationLines(line, file->stream)) message->subjectMark = TRUE;
+        if (JoinContinuationLines(line, file)) message->subjectMark = TRUE;
         SetFrom(message->entry, line, SenderIsNew(file));
         message->senderMark = TRUE;
     } else if (!message->subjectMark && BeginsWith(line, "Subject:")) {
-        if (JoinContinuationLines(line, file->stream)) message->senderMark = TRUE;
+        if (JoinContinuationLines(line, file)) message->senderMark = TRUE;
         SetSubject(message->entry, line);
         message->subjectMark = TRUE;
     } else if ((!message->senderMark || !message->subjectMark) && IsBlankLine(line)) {
@@ -104,29 +165,63 @@ int MailFormat(LPCSTR firstLine) {
     return FormatUnknown;
 }
 
-BOOL ReadLinePiece(LPSTR buffer, int size, DOSFILE* stream) {
-    if (_fgets(buffer, size, stream) == nullptr) {
-        buffer[0] = '\0';
-        return FALSE;
+void BeginReading(MAILFILE* file, DOSFILE* stream) {
+    file->stream = stream;
+    file->buffer = ReadBuffer;
+    file->begin = 0;
+    file->end = 0;
+    file->nextCR = 0;
+    file->nextCtrlZ = 0;
+    file->offset = 0;
+    file->ended = FALSE;
+}
+
+long ReadPosition(const MAILFILE* file) {
+    return file->offset + static_cast<long>(file->begin);
+}
+
+BOOL ReadLinePiece(LPSTR buffer, int size, MAILFILE* file) {
+    size_t limit = size > 0 ? static_cast<size_t>(size - 1) : 0;
+    size_t n = 0;
+    BOOL lineEnd = FALSE;
+    while (n < limit && !lineEnd) {
+        if (file->begin == file->end && !FillBuffer(file)) break;
+        // A run of plain bytes up to the line feed is copied as it is; a CR or a Ctrl-Z ends
+        // the run and goes through NextChar.
+        LPCSTR run = file->buffer + file->begin;
+        size_t take = std::min<size_t>(file->end - file->begin, limit - n);
+        size_t special = std::min(file->nextCR, file->nextCtrlZ) - file->begin;
+        BOOL plain = special >= take;
+        if (!plain) take = special;
+        const void* lf = std::memchr(run, '\n', take);
+        size_t length =
+            lf != nullptr ? static_cast<size_t>(static_cast<LPCSTR>(lf) - run) + 1 : take;
+        std::memcpy(buffer + n, run, length);
+        n += length;
+        file->begin += static_cast<DWORD>(length);
+        if (plain || lf != nullptr) {
+            lineEnd = lf != nullptr;
+            continue;
+        }
+        int c = NextChar(file, TRUE);
+        if (c == DOS_EOF) break;
+        buffer[n++] = static_cast<char>(c);
+        lineEnd = c == '\n';
     }
+    buffer[n] = '\0';
+    if (n == 0) return FALSE;
     // A piece that filled the buffer exactly up to its line end leaves only that line end
     // behind. It is taken here: read on its own it would look like the empty line that ends a
     // header, and the rest of the header would be lost.
-    size_t length = std::strlen(buffer);
-    if (length == static_cast<size_t>(size - 1) && buffer[length - 1] != '\n') {
-        int c = _fgetc(stream);
-        if (c != '\n' && c != DOS_EOF) _ungetc(c, stream);
-    }
+    if (n == limit && buffer[n - 1] != '\n' && NextChar(file, FALSE) == '\n') NextChar(file, TRUE);
     return TRUE;
 }
 
-BOOL JoinContinuationLines(LPSTR line, DOSFILE* stream) {
+BOOL JoinContinuationLines(LPSTR line, MAILFILE* file) {
     for (;;) {
-        int c = _fgetc(stream);
-        if (c != ' ' && c != '\t') {
-            if (c != DOS_EOF) _ungetc(c, stream);
-            return FALSE;
-        }
+        int c = NextChar(file, FALSE);
+        if (c != ' ' && c != '\t') return FALSE;
+        NextChar(file, TRUE);
         int last = static_cast<int>(std::strlen(line)) - 1;
         while (last >= 0 && IsHeaderSpace(line[last])) --last;
         // Too little room is left to join: the blank just read is lost and the rest of the
@@ -134,7 +229,7 @@ BOOL JoinContinuationLines(LPSTR line, DOSFILE* stream) {
         if (last >= 252) return FALSE;
         line[last + 1] = ' ';
         LPSTR rest = line + last + 2;
-        ReadLinePiece(rest, LINE_BUFFER_SIZE - (last + 2), stream);
+        ReadLinePiece(rest, LINE_BUFFER_SIZE - (last + 2), file);
         if (IsBlankLine(rest)) {
             line[last + 1] = '\0';
             return TRUE;
@@ -152,7 +247,7 @@ void ReadMailFile(MAILFILE* file, int format, LPSTR line, long* ordinal) {
     BOOL oneMessage = format == FormatSingle || format == FormatHeaderOnly;
 
     for (;;) {
-        if (!firstLine && !ReadLinePiece(line, LINE_BUFFER_SIZE, file->stream)) break;
+        if (!firstLine && !ReadLinePiece(line, LINE_BUFFER_SIZE, file)) break;
         if (DeferredRequest == RequestClose) break;
         PumpMessages();
 

@@ -19,14 +19,36 @@ enum {
     FormatHeaderOnly = 4  // a header line (": ") first: one message
 };
 
+// The reader's own read buffer: a mailbox is read in blocks this large, and its lines are found
+// in the block, so that a large mailbox reads at the speed of memory.
+#define MAIL_READ_SIZE (128 * 1024)
+
 // What the reader knows of the file it reads.
 struct MAILFILE {
-    DOSFILE* stream;
+    DOSFILE* stream; // opened in binary mode; the reader reads it as text (below)
     DWORD stamp;     // DOS date << 16 | DOS time: the sort key of its messages
     BOOL changed;    // the stamp is newer than every file seen by the completed scans
     BOOL seenBefore; // the last completed scan recorded this file's name
     DWORD seenSize;  // and this size
+    // The read buffer: the unread bytes are buffer[begin, end), buffer[0] lies at file position
+    // `offset`; `ended` once the file has no more bytes or a Ctrl-Z ended its text. `nextCR` and
+    // `nextCtrlZ` are the first such bytes at or after `begin` (`end` for none), found once for
+    // a stretch of the buffer rather than once a line.
+    LPSTR buffer;
+    DWORD begin;
+    DWORD end;
+    DWORD nextCR;
+    DWORD nextCtrlZ;
+    long offset;
+    BOOL ended;
 };
+
+// Readies `file` to read `stream` from its start through the reader's buffer. The file is read
+// as a text stream: CR LF reads as LF (a lone CR stays) and a Ctrl-Z ends it.
+void BeginReading(MAILFILE* file, DOSFILE* stream);
+
+// The position in the file's bytes of the next character to read.
+long ReadPosition(const MAILFILE* file);
 
 // The format that a first line announces, in the order "From ", separator, single message,
 // header only; FormatUnknown when none fits.
@@ -34,11 +56,11 @@ int MailFormat(LPCSTR firstLine);
 
 // Reads the next piece of a line into `buffer` (at most size - 1 characters and a terminator);
 // FALSE at the end of the stream.
-BOOL ReadLinePiece(LPSTR buffer, int size, DOSFILE* stream);
+BOOL ReadLinePiece(LPSTR buffer, int size, MAILFILE* file);
 
 // Joins the continuation lines of the header in `line` (a LINE_BUFFER_SIZE buffer) to it, with
 // one space between the parts. TRUE when a white continuation line ended the header.
-BOOL JoinContinuationLines(LPSTR line, DOSFILE* stream);
+BOOL JoinContinuationLines(LPSTR line, MAILFILE* file);
 
 // Reads the messages of a file whose first line is already in `line` (a LINE_BUFFER_SIZE
 // buffer), from that line on, into the header list. `ordinal` is the running ordinal of the scan:

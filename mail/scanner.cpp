@@ -130,11 +130,12 @@ int ScanMailFiles() {
 
         FullFileName(fullName, sizeof fullName, &found);
         MAILFILE file;
-        file.stream = _fsopen(fullName, "rt", SH_DENYNO);
-        if (file.stream == nullptr) {
+        DOSFILE* stream = _fsopen(fullName, "rb", SH_DENYNO);
+        if (stream == nullptr) {
             ErrorBox("Can't open mail file");
             return FailScan();
         }
+        BeginReading(&file, stream);
         file.stamp = StampOf(&found);
         file.changed = file.stamp > newestStamp;
         const SeenFile* before = FindSeenFile(found.name);
@@ -142,7 +143,7 @@ int ScanMailFiles() {
         file.seenSize = before != nullptr ? before->size : 0;
         if (file.stamp > runningStamp) runningStamp = file.stamp;
 
-        if (ReadLinePiece(line, sizeof line, file.stream)) {
+        if (ReadLinePiece(line, sizeof line, &file)) {
             int format = MailFormat(line);
             if (format == FormatUnknown)
                 ErrorBox("Unknown mail format");

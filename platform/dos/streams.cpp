@@ -282,6 +282,50 @@ char* _fgets(char* buffer, int size, DOSFILE* file) {
     return buffer;
 }
 
+size_t _fread(void* buffer, size_t size, size_t count, DOSFILE* file) {
+    if (buffer == nullptr || file == nullptr || file->writing || size == 0 || count == 0) return 0;
+    if (count > SIZE_MAX / size) return 0;
+    char* out = static_cast<char*>(buffer);
+    size_t wanted = size * count;
+    size_t n = 0;
+    if (file->text || file->pushed >= 0) {
+        // Text mode translates each character; a pushed-back one comes first.
+        while (n < wanted && (file->pushed >= 0 || file->text)) {
+            int c = file->Next();
+            if (c == DOS_EOF) return n / size;
+            out[n++] = static_cast<char>(c);
+        }
+    }
+    while (n < wanted) {
+        if (file->begin < file->end) {
+            size_t take = std::min(file->end - file->begin, wanted - n);
+            std::memcpy(out + n, file->buffer.get() + file->begin, take);
+            file->begin += take;
+            n += take;
+            continue;
+        }
+        if (file->atEnd || file->failed) break;
+        if (wanted - n >= kBufferSize) {
+            // A large read goes straight into the caller's memory, past the stream's buffer.
+            file->offset += static_cast<int64_t>(file->end);
+            file->begin = file->end = 0;
+            ssize_t got = ::read(file->fd.get(), out + n, wanted - n);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                if (got < 0) file->failed = true;
+                file->atEnd = true;
+                break;
+            }
+            file->offset += got;
+            n += static_cast<size_t>(got);
+            continue;
+        }
+        if (!file->Refill()) break;
+    }
+    file->lastStart = -1;
+    return n / size;
+}
+
 // One character of push-back is kept; a second push before it is read again fails.
 int _ungetc(int c, DOSFILE* file) {
     if (c == DOS_EOF || file == nullptr || file->writing || file->pushed >= 0) return DOS_EOF;

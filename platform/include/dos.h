@@ -69,6 +69,8 @@ unsigned _dos_unlink(const char* path);
 struct DOSFILE;
 DOSFILE* _fsopen(const char* path, const char* mode, int share);
 char* _fgets(char* buffer, int size, DOSFILE* file);
+// Reads up to `count` items of `size` bytes; the number of whole items read.
+size_t _fread(void* buffer, size_t size, size_t count, DOSFILE* file);
 int _fgetc(DOSFILE* file);
 int _ungetc(int c, DOSFILE* file);
 long _ftell(DOSFILE* file);

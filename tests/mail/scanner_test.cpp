@@ -469,6 +469,46 @@ TEST_F(ScannerTest, HundredFiftyMessagesShowTheLastHundred) {
     }
 }
 
+// A mailbox of several read buffers (128 KB each) reads as a small one does, in either line end:
+// a CR LF split by the end of a buffer, a folded subject and a "From " line that straddle one, a
+// line longer than a piece there, and a Ctrl-Z that ends the text before the last messages.
+TEST_F(ScannerTest, MailboxOfManyReadBuffersReadsAsASmallOne) {
+    const size_t kBuffer = 128 * 1024;
+    for (const std::string eol : {"\n", "\r\n"}) {
+        SCOPED_TRACE(eol.size() == 1 ? "LF" : "CR LF");
+        std::string box;
+        auto line = [&](const std::string& text) { box += text + eol; };
+        for (int i = 0; i < 90; ++i) {
+            line("From s" + std::to_string(i) + "@x Mon Mar  4 09:00:00 1996");
+            line("From: Sender " + std::to_string(i) + " <s@x>");
+            line("Subject: Part " + std::to_string(i));
+            line("\tfolded");
+            line("");
+            // Bodies that put each boundary somewhere else; the first makes the first buffer
+            // end on the first byte of the line end of the second message's sender line.
+            std::string next = "From s1@x Mon Mar  4 09:00:00 1996" + eol + "From: Sender 1 <s@x>";
+            size_t body = i == 0 ? kBuffer - 1 - box.size() - eol.size() - next.size()
+                                 : 700 + (i * 397) % 2900;
+            line(std::string(body, 'b'));
+            if (i == 40) line(std::string(600, 'l') + "From not-a-message");
+        }
+        ASSERT_EQ(box[kBuffer - 1], eol[0]);
+        box += "\x1A";
+        line("From late@x Mon Mar  4 09:00:00 1996");
+        line("From: Too late");
+        Put("MANY.MBX", box);
+        ForgetSeenFiles();
+        newestStamp = 0;
+        EXPECT_EQ(ScanMailFiles(), 0);
+        ASSERT_EQ(HeaderList.total, 90);
+        ASSERT_EQ(HeaderList.count, 90);
+        for (int i = 0; i < 90; ++i) {
+            EXPECT_EQ(HeaderList.shown[i].from, "Sender " + std::to_string(i));
+            EXPECT_EQ(HeaderList.shown[i].subject, "Part " + std::to_string(i) + " folded");
+        }
+    }
+}
+
 TEST_F(ScannerTest, DroppedMessagesNeverDisplaceKeptOnes) {
     // Every fourth message is read, the last one too: 120 are kept.
     Put("BIG.MBX", Mailbox(160, [](int i) { return i % 4 == 3; }));

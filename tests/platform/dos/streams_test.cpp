@@ -113,6 +113,35 @@ TEST_F(DosStreams, LinesAcrossTheReadBuffer) {
     EXPECT_EQ(pieces.back().second, static_cast<long>(big.size()));
 }
 
+TEST_F(DosStreams, BlockReads) {
+    std::string content;
+    for (int i = 0; i < 30000; ++i) content += "row " + std::to_string(i) + "\r\n";
+    Write("rows.txt", content);
+    // Binary: a small read through the stream's buffer, then one larger than it straight from
+    // the file, and the rest; the position follows.
+    DOSFILE* file = _fsopen("C:\\ROWS.TXT", "rb", SH_DENYNO);
+    ASSERT_NE(file, nullptr);
+    std::string read(content.size() + 10, '\0');
+    EXPECT_EQ(_fread(read.data(), 1, 10, file), 10u);
+    EXPECT_EQ(_ftell(file), 10);
+    EXPECT_EQ(_fread(read.data() + 10, 1, 200000, file), 200000u);
+    EXPECT_EQ(_ftell(file), 200010);
+    size_t rest = content.size() - 200010;
+    EXPECT_EQ(_fread(read.data() + 200010, 1, rest + 10, file), rest);
+    EXPECT_EQ(read.substr(0, content.size()), content);
+    EXPECT_EQ(_fread(read.data(), 1, 1, file), 0u) << "at the end";
+    _fclose(file);
+    // Text mode translates CR LF and stops at a Ctrl-Z; whole items only.
+    Write("text.txt", "ab\r\ncd\x1A"
+                      "ef");
+    file = _fsopen("C:\\TEXT.TXT", "rt", SH_DENYNO);
+    ASSERT_NE(file, nullptr);
+    char items[8] = {};
+    EXPECT_EQ(_fread(items, 2, 4, file), 2u);
+    EXPECT_EQ(std::string(items, 5), "ab\ncd");
+    _fclose(file);
+}
+
 TEST_F(DosStreams, PushBack) {
     Write("mail.txt", "From: a\r\n\tb\r\n\r\nX");
     DOSFILE* file = _fsopen("C:\\MAIL.TXT", "rt", SH_DENYNO);
