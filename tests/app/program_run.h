@@ -46,11 +46,13 @@ inline TimedAction Rss(uint64_t at, std::filesystem::path file) {
 }
 
 // Runs the program in `workingDirectory` with `arguments` under POSTLET_CLOCK=virtual and the
-// extra variables. The plan and the texts of the actions are written there too.
+// extra variables. The plan and the texts of the actions are written there too. A run that
+// goes on longer than `timeoutSeconds` is killed.
 inline testing_support::RunResult RunProgram(const std::vector<std::string>& arguments,
                                              std::map<std::string, std::string> environment,
                                              const std::filesystem::path& workingDirectory,
-                                             const std::vector<TimedAction>& actions = {}) {
+                                             const std::vector<TimedAction>& actions = {},
+                                             int timeoutSeconds = 60) {
     auto plan = workingDirectory / "program-run.plan";
     {
         std::ofstream out(plan);
@@ -70,7 +72,7 @@ inline testing_support::RunResult RunProgram(const std::vector<std::string>& arg
     return testing_support::Run(
         self.string(),
         {"--gtest_also_run_disabled_tests", "--gtest_filter=ProgramRun.DISABLED_Child"},
-        environment, workingDirectory);
+        environment, workingDirectory, timeoutSeconds);
 }
 
 } // namespace program_run

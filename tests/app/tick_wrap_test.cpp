@@ -54,7 +54,9 @@ TEST(TickWrap, SixtyDaysOfHourlyPollsFindMailBeforeAndAfterTheWrap) {
         {program_run::Rss(2 * kDay, rss),
          program_run::Append(before, inbox, Message("bob", "Day 30")),
          program_run::Append(after, inbox, Message("carol", "Day 55")),
-         program_run::Rss(59 * kDay, rss)});
+         program_run::Rss(59 * kDay, rss)},
+        // Five million timer ticks: well within this in a plain build, slower with sanitizers.
+        280);
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     std::vector<uint64_t> beeps;
