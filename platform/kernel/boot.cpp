@@ -7,6 +7,7 @@
 #include "harness/script.h"
 #include "kernel/codepage.h"
 #include "kernel/kernel_internal.h"
+#include "kernel/session_signals.h"
 
 #include <filesystem>
 #include <system_error>
@@ -53,6 +54,7 @@ StartupInfo Boot(int argc, char** argv) {
     harness::OpenJournal();
     harness::LoadScript();
     kernel::InitModules(ProgramFile(argc > 0 ? argv[0] : "postlet"));
+    kernel::CatchSessionSignals();
 
     StartupInfo info;
     info.instance = kernel::ProgramInstance();

@@ -1,0 +1,82 @@
+// The host ending the program by a signal, as a desktop's logout or a terminal's Ctrl+C does: the
+// program ends its session as Windows ends one, so what it saves at the end is saved.
+#include <gtest/gtest.h>
+
+#include "harness/program.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+using harness_program::Program;
+using testing_support::EventsOf;
+using testing_support::JsonField;
+
+namespace {
+
+// A shell that starts the program in the background, waits until its main window is shown in
+// the journal and then runs `signals` (commands on the program's $pid) from outside, as another
+// process would.
+std::string SignallingShell(const std::string& signals) {
+    return std::string("#!/bin/sh\n"
+                       "'" POSTLET_EXE "' & pid=$!\n"
+                       "n=0\n"
+                       "until grep -q '\"event\":\"window\"' \"$POSTLET_JOURNAL\" 2>/dev/null; do\n"
+                       "  n=$((n+1)); [ $n -gt 600 ] && { kill -KILL $pid; exit 90; }\n"
+                       "  sleep 0.05\n"
+                       "done\n") +
+           signals + "\nwait $pid\n";
+}
+
+std::string Read(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(SessionEnd, EachEndingSignalSavesTheGeometryAndEndsTheProgram) {
+    for (const char* signal : {"TERM", "HUP", "INT"}) {
+        SCOPED_TRACE(signal);
+        Program program;
+        program.File("INBOX", harness_program::Mailbox(1));
+        // A fresh configuration holds no geometry; only the session's end can have written it.
+        program.Config({"MailFile=C:\\INBOX"});
+        const auto shell = program.folder() / "signal.sh";
+        program.File("signal.sh", SignallingShell(std::string("kill -") + signal + " $pid"));
+        std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
+        program.UseExecutable(shell.string());
+
+        auto run = program.RunOnRealClock({"wait 120"});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        ASSERT_FALSE(run.journal.empty());
+        EXPECT_NE(run.journal.back().find("\"event\":\"exit\""), std::string::npos)
+            << run.journal.back();
+        EXPECT_EQ(JsonField(run.journal.back(), "code"), "0");
+        const std::string ini = Read(program.folder() / "POSTLET.INI");
+        EXPECT_NE(ini.find("Position="), std::string::npos) << ini;
+        EXPECT_NE(ini.find("NoHeaderSize="), std::string::npos) << ini;
+    }
+}
+
+TEST(SessionEnd, ASecondSignalEndsTheProgramAtOnce) {
+    Program program;
+    program.File("INBOX", harness_program::Mailbox(1));
+    program.Config({"MailFile=C:\\INBOX"});
+    const auto shell = program.folder() / "signal.sh";
+    // Stopped, the program holds both signals until it goes on, so the second one arrives
+    // before the first one's session end has begun.
+    program.File(
+        "signal.sh",
+        SignallingShell("kill -STOP $pid; kill -TERM $pid; kill -HUP $pid; kill -CONT $pid"));
+    std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
+    program.UseExecutable(shell.string());
+
+    auto run = program.RunOnRealClock({"wait 120"});
+    EXPECT_TRUE(run.exitCode == 128 + 15 || run.exitCode == 128 + 1) << run.exitCode;
+    EXPECT_TRUE(EventsOf(run, "exit").empty()) << "ended without the session's end";
+    EXPECT_EQ(Read(program.folder() / "POSTLET.INI").find("Position="), std::string::npos);
+}
+
+} // namespace
