@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <dlfcn.h>
 #include <limits>
 
 namespace win16::backend {
@@ -13,6 +14,19 @@ namespace {
 
 // Time for the device's own buffer to play out after the queue has emptied.
 constexpr std::chrono::milliseconds kTail{300};
+
+// libasound reports each card and device it fails to find on standard error, a screenful on a
+// machine without sound, where one line of our own says all the user needs. SDL loads the
+// library by name, so the instance loaded here is the one SDL uses, and it stays loaded.
+extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (alsa == nullptr) return; // no ALSA: nothing of it can print either
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (setHandler != nullptr) setHandler(IgnoreAlsaError);
+}
 
 } // namespace
 
@@ -27,6 +41,13 @@ void SdlAudio::Report(const char* what) {
     std::fprintf(stderr, "postlet: no sound: %s (%s)\n", what, SDL_GetError());
 }
 
+void SdlAudio::ReportNoDevice() {
+    if (reported_) return;
+    reported_ = true;
+    // The journal records every sound all the same; the host's reasons would only bury this.
+    std::fputs("no audio device: sounds are journaled only\n", stderr);
+}
+
 void SdlAudio::Close() {
     if (device_ != 0) SDL_CloseAudioDevice(device_);
     device_ = 0;
@@ -39,8 +60,9 @@ bool SdlAudio::Play(const Sound& sound) {
     if (bytes > std::numeric_limits<Uint32>::max()) return false;
 
     if (!subsystem_) {
+        QuietAlsa();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            Report("the audio system cannot start");
+            ReportNoDevice();
             return false;
         }
         subsystem_ = true;
@@ -54,7 +76,7 @@ bool SdlAudio::Play(const Sound& sound) {
         want.samples = 2048;
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
         if (device_ == 0) {
-            Report("no audio device can be opened");
+            ReportNoDevice();
             return false;
         }
         rate_ = sound.rate;

@@ -1,7 +1,7 @@
 // Sound through SDL audio. The device opens on the first sound, in the sound's own rate and
 // channels (SDL converts to what the hardware takes), and closes again once the sound has ended,
 // so an idle program keeps no audio stream running. A machine without a sound device still runs:
-// Play answers false and says so on standard error once.
+// Play answers false and says so on standard error in one line, once.
 #pragma once
 
 #include "backend/backend.h"
@@ -31,6 +31,7 @@ class SdlAudio {
   private:
     void Close();
     void Report(const char* what);
+    void ReportNoDevice();
 
     bool subsystem_ = false;
     bool reported_ = false;

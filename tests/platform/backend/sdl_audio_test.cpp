@@ -80,8 +80,7 @@ TEST(SdlAudio, WithoutADeviceAnswersFalseAndSaysSoOnce) {
     EXPECT_FALSE(audio.Play(Tone(22050, 1, 2205)));
     EXPECT_FALSE(audio.Play(Tone(22050, 1, 2205)));
     std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("no sound"), std::string::npos) << said;
-    EXPECT_EQ(said.find("no sound"), said.rfind("no sound")) << "said once: " << said;
+    EXPECT_EQ(said, "no audio device: sounds are journaled only\n") << "said once, in one line";
     EXPECT_FALSE(audio.OpenUntil());
 }
 
