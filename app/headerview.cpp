@@ -12,6 +12,8 @@
 #include "common/settings.h"
 #include "mail/headerlist.h"
 
+#include <win16/harness.h>
+
 int16_t EntryGap = 0;
 int16_t TextWidth = 0;
 int16_t ScrollLine = 0;
@@ -40,6 +42,21 @@ int PageLines(HWND window) {
     return lines < 1 ? 1 : lines;
 }
 
+// Tells the harness which list the window shows, so a journal without a screen reads what the
+// user sees; the harness writes only a changed list.
+void JournalHeaders(BOOL listShown) {
+    const char* senders[HEADER_CAPACITY];
+    const char* subjects[HEADER_CAPACITY];
+    int count = 0;
+    for (; listShown && HeaderList.shown != nullptr && count < HeaderList.count &&
+           count < HEADER_CAPACITY;
+         ++count) {
+        senders[count] = HeaderList.shown[count].from;
+        subjects[count] = HeaderList.shown[count].subject;
+    }
+    JournalShownHeaders(count, senders, subjects);
+}
+
 } // namespace
 
 void PaintMainWindow(HWND window) {
@@ -65,6 +82,7 @@ void PaintMainWindow(HWND window) {
     }
     EndPaint(window, &ps);
     DeleteObject(brush);
+    JournalHeaders(HeaderViewActive() && !ScanBusy);
 }
 
 void SetScrollRanges(int width, int height) {

@@ -8,8 +8,10 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 bash scripts/setup.sh
 # An optimised build of the program alone, in a folder of its own, so the tests' Debug and
-# sanitizer builds stay as they are.
-bash scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release -DPOSTLET_TESTS=OFF -DPOSTLET_BENCH=OFF
+# sanitizer builds stay as they are. Quiet: only a failing build has anything to say.
+echo "demo: building Postlet into build-release/ (a few minutes the first time)"
+POSTLET_QUIET_BUILD=1 bash scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release \
+  -DPOSTLET_TESTS=OFF -DPOSTLET_BENCH=OFF
 
 demo=${POSTLET_DEMO_DIR:-$HOME/.postlet-demo}
 mkdir -p "$demo"
@@ -39,6 +41,8 @@ fi
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   export POSTLET_DISPLAY=headless
   export POSTLET_JOURNAL=${POSTLET_JOURNAL:--}
+  echo "demo: no display, so Postlet runs headless and its journal follows, one event a line;" \
+    "append a message to $demo/inbox to see it react. Press Ctrl+C to stop it."
 fi
 cd "$demo"
 exec "$here/build-release/bin/postlet" "$demo/postlet.ini"

@@ -116,6 +116,8 @@ void Journal(std::string_view event, std::initializer_list<JournalField> fields)
             line += JsonQuote(*s);
         else if (auto n = std::get_if<long long>(&field.value))
             line += std::to_string(*n);
+        else if (auto json = std::get_if<service::JournalJson>(&field.value))
+            line += json->json;
         else
             line += std::get<bool>(field.value) ? "true" : "false";
     }

@@ -56,10 +56,14 @@ void Repaint(Window& w) {
 
 LRESULT SetText(Window& w, LPARAM lParam) {
     const char* text = static_cast<const char*>(ResolveFarPointer(lParam));
-    w.text = text != nullptr ? text : "";
+    std::string_view given = text != nullptr ? text : "";
+    // Programs set their title again on every tick; the journal tells only a new one.
+    const bool changed = w.text != given;
+    w.text = given;
     if (!w.IsChild() && w.handle != DesktopHandle()) {
-        harness::Journal("title", {{"window", static_cast<long long>(w.handle)},
-                                   {"text", std::string_view(w.text)}});
+        if (changed)
+            harness::Journal("title", {{"window", static_cast<long long>(w.handle)},
+                                       {"text", std::string_view(w.text)}});
         if ((w.style & WS_CAPTION) == WS_CAPTION || w.IsMinimized()) Repaint(w);
     }
     return TRUE;

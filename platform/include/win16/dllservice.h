@@ -37,10 +37,16 @@ void UnregisterWaitSource(int id);
 // Set while a socket operation or a host look-up is under way, cleared when none is.
 void SetNetworkPending(bool pending);
 
-// One field of a journal line: a string, a number or a flag.
+// JSON text put into a journal line as it stands (an array or an object built by the caller,
+// its strings already quoted), where a field holds more than one value.
+struct JournalJson {
+    std::string_view json;
+};
+
+// One field of a journal line: a string, a number, a flag or JSON text.
 struct JournalField {
     std::string_view name;
-    std::variant<std::string_view, long long, bool> value;
+    std::variant<std::string_view, long long, bool, JournalJson> value;
 };
 
 // Writes {"t":<clock ms>,"event":"<event>",<fields>...} to the journal.

@@ -5,3 +5,9 @@
 
 typedef const char* (*HARNESSDUMPFN)(void);
 void WINAPI RegisterHarnessDump(HARNESSDUMPFN dump);
+
+// The header list that the program shows now, for the journal: `count` entries, each a sender and
+// a subject in the code page (a program that shows no list reports 0). The event "headers" is
+// written only when the list differs from the one reported before, so a program may report it
+// each time it draws the list.
+void WINAPI JournalShownHeaders(int count, const char* const* senders, const char* const* subjects);
