@@ -28,6 +28,8 @@ TEST(NoAudio, OneLineSaysSoundsAreOnlyJournaled) {
     program.Environment("DISPLAY", server.display());
     // ALSA is the driver that reports loudest where there is no card.
     program.Environment("SDL_AUDIODRIVER", "alsa");
+    // A sanitizer build's leak checker reports its suppressions at exit; that is not the program.
+    program.Environment("LSAN_OPTIONS", "print_suppressions=0");
     auto run = program.RunOnRealClock({"until sound", "wait 1", "close"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
 

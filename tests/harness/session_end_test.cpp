@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "harness/program.h"
+#include "peers/unanswered_listener.h"
 
 #include <filesystem>
 #include <fstream>
@@ -15,14 +16,16 @@ using testing_support::JsonField;
 
 namespace {
 
-// A shell that starts the program in the background, waits until its main window is shown in
-// the journal and then runs `signals` (commands on the program's $pid) from outside, as another
-// process would.
-std::string SignallingShell(const std::string& signals) {
+// A shell that starts the program in the background, waits until the journal holds a line of
+// `event` (the main window shown, by default) and then runs `signals` (commands on the program's
+// $pid) from outside, as another process would.
+std::string SignallingShell(const std::string& signals, const std::string& event = "window") {
     return std::string("#!/bin/sh\n"
                        "'" POSTLET_EXE "' & pid=$!\n"
                        "n=0\n"
-                       "until grep -q '\"event\":\"window\"' \"$POSTLET_JOURNAL\" 2>/dev/null; do\n"
+                       "until grep -q '\"event\":\"" +
+                       event +
+                       "\"' \"$POSTLET_JOURNAL\" 2>/dev/null; do\n"
                        "  n=$((n+1)); [ $n -gt 600 ] && { kill -KILL $pid; exit 90; }\n"
                        "  sleep 0.05\n"
                        "done\n") +
@@ -77,6 +80,32 @@ TEST(SessionEnd, ASecondSignalEndsTheProgramAtOnce) {
     EXPECT_TRUE(run.exitCode == 128 + 15 || run.exitCode == 128 + 1) << run.exitCode;
     EXPECT_TRUE(EventsOf(run, "exit").empty()) << "ended without the session's end";
     EXPECT_EQ(Read(program.folder() / "POSTLET.INI").find("Position="), std::string::npos);
+}
+
+// A poll under way when the session ends is aborted: its socket is closed before the program
+// ends, as the program does at the end of a Windows session.
+TEST(SessionEnd, APollUnderWayIsAbortedFirst) {
+    peers::UnansweredListener listener;
+    ASSERT_NE(listener.port(), 0);
+    Program program;
+    const std::string port = std::to_string(listener.port());
+    program.Environment("POSTLET_WINSOCK_PORTS", "110=" + port);
+    program.Config({"MessageSource=5", "MailHost=127.0.0.1", "Login=postlet",
+                    "Password=" + harness_program::StoredPassword("Pl-secret-7")});
+    const auto shell = program.folder() / "signal.sh";
+    program.File("signal.sh", SignallingShell("kill -TERM $pid", "socket"));
+    std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
+    program.UseExecutable(shell.string());
+
+    auto run = program.RunOnRealClock({"wait 120"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    auto sockets = EventsOf(run, "socket");
+    ASSERT_EQ(sockets.size(), 2u) << run.output;
+    EXPECT_EQ(JsonField(sockets[0], "action"), "connect");
+    EXPECT_EQ(JsonField(sockets[1], "action"), "close");
+    ASSERT_FALSE(run.journal.empty());
+    EXPECT_NE(run.journal.back().find("\"event\":\"exit\""), std::string::npos)
+        << run.journal.back();
 }
 
 } // namespace
