@@ -80,3 +80,37 @@ int _fclose(DOSFILE* file);
 
 // The program's environment, with host paths shown in DOS form (PATH as a ";" list).
 char* _dos_getenv(const char* name);
+
+// Software interrupts as the C run-time issues them. Registers travel in REGS and SREGS; a far
+// pointer given in a segment register and an offset is a selector:offset pair in protected mode
+// (MK_FP, FP_SEG and FP_OFF make and take them: a host buffer's pair is the value the layer lends
+// it, as MakeFarPointer does) and a segment:offset address in conventional memory in a real-mode
+// call structure. Interrupt 0x21 answers the NetWare workstation shell's services (file server
+// name table 0xEF04, preferred connection ID 0xF000/0xF001, connection number 0xDC, connection
+// information 0xE3); interrupt 0x31 answers DPMI's simulate-real-mode-interrupt call (AX 0x0300)
+// for interrupt 0x21, with the 50-byte real-mode call structure at ES:DI. Other calls set the
+// carry flag and leave the registers as they were.
+struct WORDREGS {
+    uint16_t ax, bx, cx, dx, si, di, cflag;
+};
+struct BYTEREGS {
+    uint8_t al, ah, bl, bh, cl, ch, dl, dh;
+};
+union REGS {
+    struct WORDREGS x;
+    struct BYTEREGS h;
+};
+struct SREGS {
+    uint16_t es, cs, ss, ds;
+};
+
+int intdosx(union REGS* in, union REGS* out, struct SREGS* segments);
+int int86x(int interrupt, union REGS* in, union REGS* out, struct SREGS* segments);
+// The segment registers as they stand: DS and SS name the lent-pointer segment of host data.
+void segread(struct SREGS* segments);
+
+// A far pointer from a selector and an offset: null when the selector is none or the offset lies
+// beyond its limit.
+void* MK_FP(unsigned selector, unsigned offset);
+unsigned FP_SEG(const void* pointer);
+unsigned FP_OFF(const void* pointer);

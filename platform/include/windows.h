@@ -110,6 +110,22 @@ BOOL WINAPI GlobalUnlock(HGLOBAL mem);
 HGLOBAL WINAPI GlobalFree(HGLOBAL mem); // null on success, the handle on failure
 DWORD WINAPI GlobalSize(HGLOBAL mem);
 
+// Conventional memory (the first megabyte, which real-mode code and DPMI's simulated interrupts
+// reach) and selectors over it. GlobalDosAlloc answers the block's real-mode segment in the high
+// word and a selector for it in the low word, 0 when the memory is exhausted; GlobalDosFree
+// answers 0 on success. A selector made by AllocSelector (0, or any selector, as the template)
+// reaches conventional memory from the base that SetSelectorBase gives it (0 when the base lies
+// beyond the first megabyte), up to its limit (SetSelectorLimit, 0 on success); FreeSelector
+// answers 0 on success, the selector when it was none.
+DWORD WINAPI GlobalDosAlloc(DWORD bytes);
+UINT WINAPI GlobalDosFree(UINT selector);
+UINT WINAPI AllocSelector(UINT selector);
+UINT WINAPI FreeSelector(UINT selector);
+UINT WINAPI SetSelectorBase(UINT selector, DWORD base);
+DWORD WINAPI GetSelectorBase(UINT selector);
+UINT WINAPI SetSelectorLimit(UINT selector, DWORD limit);
+DWORD WINAPI GetSelectorLimit(UINT selector);
+
 HLOCAL WINAPI LocalAlloc(UINT flags, UINT bytes);
 void NEAR* WINAPI LocalLock(HLOCAL mem);
 BOOL WINAPI LocalUnlock(HLOCAL mem);

@@ -8,6 +8,7 @@
 #include "kernel/codepage.h"
 #include "kernel/kernel_internal.h"
 #include "kernel/session_signals.h"
+#include "netware/shell.h"
 
 #include <filesystem>
 #include <system_error>
@@ -45,6 +46,8 @@ void StartHostServices() {
     harness::InitClock();
     dos::InitDrives();
     dos::InitEnvironment();
+    netware::InitShell();
+    kernel::InitWindowsMode();
     kernel::InitCodePage();
     gdi::InitDisplay();
 }

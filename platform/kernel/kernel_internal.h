@@ -30,5 +30,8 @@ std::optional<std::filesystem::path> LibraryFile(HINSTANCE library);
 
 // Chooses the mode that GetWinFlags reports: standard mode instead of 386 enhanced mode.
 void SetStandardMode(bool standard);
+// Takes the mode from POSTLET_WINMODE: "standard" or "enhanced" (the default); another value
+// is reported on standard error and keeps enhanced mode.
+void InitWindowsMode();
 
 } // namespace win16::kernel

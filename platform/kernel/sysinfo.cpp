@@ -5,6 +5,10 @@
 #include "harness/clock.h"
 #include "kernel/kernel_internal.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
 namespace win16::kernel {
 namespace {
 
@@ -22,6 +26,17 @@ SystemState& State() {
 
 void SetStandardMode(bool standard) {
     State().standardMode = standard;
+}
+
+void InitWindowsMode() {
+    const char* mode = std::getenv("POSTLET_WINMODE");
+    std::string_view value = mode != nullptr ? mode : "";
+    if (value == "standard")
+        SetStandardMode(true);
+    else if (value.empty() || value == "enhanced")
+        SetStandardMode(false);
+    else
+        std::fprintf(stderr, "POSTLET_WINMODE: \"%s\" is neither standard nor enhanced\n", mode);
 }
 
 } // namespace win16::kernel
