@@ -8,8 +8,10 @@
 // then the name without regard to case (ASCII letters only; when several entries differ only in
 // case, the first in sorted order wins), then a host program's name with ".EXE" added, then the
 // short names of the folder's entries. Only "\" is
-// a separator: a "/" or a volume name such as "SYS:" makes a NetWare path.
+// a separator: a "/" or a volume name such as "SYS:" makes a NetWare path, "SERVER/SYS:A\B" or
+// "SYS:A\B" on the default server, which the NetWare shell resolves to the server's SYS folder.
 #include "dos/dos_internal.h"
+#include "netware/shell.h"
 
 #include <dos.h>
 
@@ -65,30 +67,8 @@ bool CreatableName(std::string_view name) {
     return true;
 }
 
-} // namespace
-
-std::optional<Resolved> Resolve(std::string_view dosPath, Lookup mode) {
-    if (dosPath.empty()) return std::nullopt;
-    // FIXME: a "/" ("SERVER/SYS:MAIL\X") or a volume name ("SYS:MAIL\X") names a NetWare path,
-    // which only the NetWare shell simulation can resolve; until it exists these name nothing.
-    if (dosPath.find('/') != std::string_view::npos) return std::nullopt;
-
-    Resolved resolved;
-    resolved.drive = CurrentDrive();
-    std::string_view rest = dosPath;
-    if (rest.size() >= 2 && rest[1] == ':' && Upper(rest[0]) >= 'A' && Upper(rest[0]) <= 'Z') {
-        resolved.drive = Upper(rest[0]) - 'A';
-        rest.remove_prefix(2);
-    } else if (rest.starts_with("\\\\")) {
-        return std::nullopt; // network names (\\SERVER\SHARE) reach no host folder
-    }
-    if (rest.find(':') != std::string_view::npos) return std::nullopt;
-    auto root = DriveRoot(resolved.drive);
-    if (!root) return std::nullopt;
-
-    // The names to look up, the current directory's (already host names) first.
-    std::vector<std::string> names;
-    if (rest.empty() || rest.front() != '\\') names = DriveDirectory(resolved.drive);
+// Splits the names of a path below its root, "." and ".." applied.
+void AppendNames(std::string_view rest, std::vector<std::string>& names) {
     while (!rest.empty()) {
         auto end = rest.find('\\');
         auto name = rest.substr(0, end);
@@ -99,6 +79,72 @@ std::optional<Resolved> Resolve(std::string_view dosPath, Lookup mode) {
             continue;
         }
         names.emplace_back(name);
+    }
+}
+
+// A NetWare path: "SERVER/VOLUME:PATH" or "VOLUME:PATH" with a volume name of two or more
+// characters (one would be a drive). The host folder of its volume, and the path below it; only
+// the SYS volume of an attached, connected server is reachable.
+struct NetWarePath {
+    std::optional<fs::path> root;
+    std::string_view rest;
+};
+
+std::optional<NetWarePath> AsNetWarePath(std::string_view dosPath) {
+    auto slash = dosPath.find('/');
+    auto backslash = dosPath.find('\\');
+    std::string_view server;
+    std::string_view volumePath = dosPath;
+    if (slash != std::string_view::npos && slash < backslash) {
+        server = dosPath.substr(0, slash);
+        volumePath = dosPath.substr(slash + 1);
+        if (server.empty()) return NetWarePath{};
+    } else if (slash != std::string_view::npos) {
+        return NetWarePath{}; // a "/" inside a DOS path names nothing
+    }
+    auto colon = volumePath.find(':');
+    if (colon == std::string_view::npos || colon > volumePath.find('\\')) {
+        if (server.empty()) return std::nullopt;
+        return NetWarePath{};
+    }
+    if (server.empty() && colon < 2) return std::nullopt; // a drive letter
+    std::string_view volume = volumePath.substr(0, colon);
+    NetWarePath path;
+    path.rest = volumePath.substr(colon + 1);
+    if (volume.size() != 3 || Upper(volume[0]) != 'S' || Upper(volume[1]) != 'Y' ||
+        Upper(volume[2]) != 'S' || path.rest.find(':') != std::string_view::npos)
+        return path;
+    path.root = netware::SysVolumeFolder(server);
+    return path;
+}
+
+} // namespace
+
+std::optional<Resolved> Resolve(std::string_view dosPath, Lookup mode) {
+    if (dosPath.empty()) return std::nullopt;
+
+    Resolved resolved;
+    resolved.drive = CurrentDrive();
+    std::optional<fs::path> root;
+    // The names to look up, the current directory's (already host names) first.
+    std::vector<std::string> names;
+    if (auto netware = AsNetWarePath(dosPath)) {
+        if (!netware->root) return std::nullopt;
+        root = std::move(netware->root);
+        AppendNames(netware->rest, names);
+    } else {
+        std::string_view rest = dosPath;
+        if (rest.size() >= 2 && rest[1] == ':' && Upper(rest[0]) >= 'A' && Upper(rest[0]) <= 'Z') {
+            resolved.drive = Upper(rest[0]) - 'A';
+            rest.remove_prefix(2);
+        } else if (rest.starts_with("\\\\")) {
+            return std::nullopt; // network names (\\SERVER\SHARE) reach no host folder
+        }
+        if (rest.find(':') != std::string_view::npos) return std::nullopt;
+        root = DriveRoot(resolved.drive);
+        if (!root) return std::nullopt;
+        if (rest.empty() || rest.front() != '\\') names = DriveDirectory(resolved.drive);
+        AppendNames(rest, names);
     }
 
     fs::path host = *root;
@@ -125,8 +171,9 @@ std::pair<std::string, std::string> SplitLastName(std::string_view dosPath) {
     auto cut = dosPath.find_last_of('\\');
     if (cut != std::string_view::npos)
         return {std::string(dosPath.substr(0, cut + 1)), std::string(dosPath.substr(cut + 1))};
-    if (dosPath.size() >= 2 && dosPath[1] == ':')
-        return {std::string(dosPath.substr(0, 2)), std::string(dosPath.substr(2))};
+    // "C:NAME", and a NetWare volume's "SYS:NAME".
+    if (auto colon = dosPath.find_last_of(':'); colon != std::string_view::npos && colon >= 1)
+        return {std::string(dosPath.substr(0, colon + 1)), std::string(dosPath.substr(colon + 1))};
     return {".", std::string(dosPath)};
 }
 
