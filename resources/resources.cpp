@@ -15,6 +15,7 @@ const Win16Resource ProgramResources[] = {
     {RT_ICON, "MAIL_ICON", MAIL_ICO_FILE, sizeof MAIL_ICO_FILE},
     {RT_DIALOG, "SETUPBOX", &SetupBoxTemplate, sizeof SetupBoxTemplate},
     {RT_DIALOG, "LOGINDLG", &LoginDlgTemplate, sizeof LoginDlgTemplate},
+    {RT_DIALOG, "SERVERDLG", &ServerDlgTemplate, sizeof ServerDlgTemplate},
     {RT_DIALOG, "POLLWAIT", &PollWaitTemplate, sizeof PollWaitTemplate},
     {RT_DIALOG, "ABOUTBOX", &AboutBoxTemplate, sizeof AboutBoxTemplate},
     {RT_DIALOG, "COLORBOX", &ColorBoxTemplate, sizeof ColorBoxTemplate},

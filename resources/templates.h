@@ -8,6 +8,7 @@
 extern const DLGTEMPLATE16 PollWaitTemplate;
 extern const DLGTEMPLATE16 SetupBoxTemplate;
 extern const DLGTEMPLATE16 LoginDlgTemplate;
+extern const DLGTEMPLATE16 ServerDlgTemplate;
 extern const DLGTEMPLATE16 AboutBoxTemplate;
 extern const DLGTEMPLATE16 ColorBoxTemplate;
 extern const DLGTEMPLATE16 WavBaseTemplate;
