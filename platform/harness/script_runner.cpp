@@ -13,6 +13,7 @@
 #include "kernel/ansi_case.h"
 #include "kernel/boot.h"
 #include "kernel/codepage.h"
+#include "shell/notify_icon.h"
 #include "user/eventloop.h"
 #include "user/msgbox.h"
 #include "user/window_internal.h"
@@ -361,6 +362,39 @@ bool Dump(const ScriptAction& action) {
     return true;
 }
 
+// A click on the program's tray icon (the one it added last) or on its balloon (the one shown
+// last), as the desktop's tray reports the user's.
+bool TrayAction(const ScriptAction& action) {
+    std::string how = Upper(action.argument);
+    bool done = false;
+    if (action.verb == "notification") {
+        if (how != "CLICK") {
+            Report(action, "expected click");
+            return false;
+        }
+        done = shell::ClickLastBalloon();
+    } else {
+        static const std::pair<const char*, shell::TrayClick> named[] = {
+            {"CLICK", shell::TrayClick::Left},
+            {"DBLCLICK", shell::TrayClick::Double},
+            {"RCLICK", shell::TrayClick::Right},
+            {"MCLICK", shell::TrayClick::Middle},
+        };
+        const shell::TrayClick* click = nullptr;
+        for (const auto& [text, value] : named)
+            if (how == text) click = &value;
+        if (click == nullptr) {
+            Report(action, "expected click, dblclick, rclick or mclick");
+            return false;
+        }
+        done = shell::ClickLastTrayIcon(*click);
+    }
+    if (!done)
+        Report(action, action.verb == "notification" ? "no notification is shown"
+                                                     : "the program has no tray icon");
+    return done;
+}
+
 bool CharAction(const ScriptAction& action) {
     std::string text = kernel::AnsiFromUtf8(action.argument);
     char c = 0;
@@ -438,6 +472,7 @@ bool Perform(const ScriptAction& action) {
     if (verb == "click" || verb == "dblclick" || verb == "rclick" || verb == "move")
         return Mouse(action);
     if (verb == "control") return Control(action);
+    if (verb == "trayicon" || verb == "notification") return TrayAction(action);
     if (verb == "syscommand") return SysCommandAction(action);
     if (verb == "screenshot") return Screenshot(action);
     if (verb == "dump") return Dump(action);

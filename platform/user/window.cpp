@@ -6,6 +6,7 @@
 #include "kernel/ansi_case.h"
 #include "kernel/cut_copy.h"
 #include "kernel/tasks.h"
+#include "shell/notify_icon.h"
 #include "user/foreign_window.h"
 #include "user/nonclient.h"
 #include "user/window_internal.h"
@@ -98,6 +99,7 @@ void FreeWindow(Window& w) {
         if (Window* c = FindWindowRecord(child)) FreeWindow(*c);
     Send(w, WM_NCDESTROY, 0, 0);
     KillWindowTimers(w.handle);
+    shell::ForgetTrayIconsOf(w.handle);
     ReleaseWindowDCs(w);
     ForgetWindow(w);
     if (!w.IsChild()) {

@@ -1,0 +1,58 @@
+// The notification area's icons as the layer keeps them, the host's tray that shows them (a
+// desktop's StatusNotifierItem host and notification service, where there is one), and the way
+// clicks come back: from the host's tray, and from the harness's script.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+namespace win16::shell {
+
+struct TrayIcon {
+    HWND window = 0;
+    UINT id = 0;
+    UINT callbackMessage = 0; // 0: the program asked for no callback
+    HICON icon = 0;
+    std::string tip; // ANSI
+};
+
+// A desktop's tray. Every call comes after the journal has its line; a host that cannot show
+// something leaves it unshown, as a tray that nobody looks at would.
+class TrayHost {
+  public:
+    virtual ~TrayHost() = default;
+    virtual void Add(const TrayIcon& icon) = 0;
+    virtual void Modify(const TrayIcon& icon) = 0;
+    virtual void Remove(const TrayIcon& icon) = 0;
+    // Shows the icon's balloon, replacing the one it showed before; title and text are ANSI.
+    virtual void ShowBalloon(const TrayIcon& icon, const std::string& title,
+                             const std::string& text, DWORD infoFlags) = 0;
+    virtual void HideBalloon(const TrayIcon& icon) = 0;
+};
+
+// The host's tray in use; null for none, where the icons are journaled only.
+void SetTrayHost(std::unique_ptr<TrayHost> host);
+
+enum class TrayClick { Left, Double, Right, Middle };
+
+// The user clicked the icon: its window gets the callback messages Windows' tray sends. False
+// when there is no such icon.
+bool ClickTrayIcon(HWND window, UINT id, TrayClick how);
+// The user clicked the icon's balloon: NIN_BALLOONUSERCLICK, and the balloon is gone. False when
+// the icon shows no balloon.
+bool ClickBalloon(HWND window, UINT id);
+
+// The script's clicks: on the icon added last, and on the balloon shown last, of those that are
+// still there.
+bool ClickLastTrayIcon(TrayClick how);
+bool ClickLastBalloon();
+
+// A window that goes takes its icons with it, as if it had deleted them.
+void ForgetTrayIconsOf(HWND window);
+
+// Forgets every icon and the host (tests inside the process).
+void ResetTray();
+
+} // namespace win16::shell
