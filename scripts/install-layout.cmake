@@ -2,8 +2,9 @@
 #
 # The program's directory (bin/) holds the executable, every library the program loads by file
 # name (LoadLibrary looks in the program's directory first) and the program's help file, which
-# the program looks for beside itself. The platform library is a private one of this program and
-# goes to lib/postlet/, out of the way of the system's shared libraries. Every installed binary
+# the program looks for beside itself. The platform library, and the display backend's library
+# that it loads from beside itself, are private ones of this program and go to lib/postlet/, out
+# of the way of the system's shared libraries. Every installed binary
 # finds it through a run path relative to its own place ($ORIGIN), so an install into any
 # prefix, moved anywhere afterwards, runs as it is.
 include(GNUInstallDirs)
@@ -17,6 +18,13 @@ set(POSTLET_INSTALL_RPATH "$ORIGIN/${_postlet_program_to_library}")
 function(postlet_install_program target)
   set_target_properties(${target} PROPERTIES INSTALL_RPATH "${POSTLET_INSTALL_RPATH}")
   install(TARGETS ${target} RUNTIME DESTINATION ${POSTLET_PROGRAM_DIR})
+endfunction()
+
+# postlet_platform_library(TARGET): a library of the platform layer, installed into the private
+# library folder; it finds the others there through its own run path.
+function(postlet_platform_library target)
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  install(TARGETS ${target} LIBRARY DESTINATION ${POSTLET_PRIVATE_LIBRARY_DIR})
 endfunction()
 
 # postlet_runtime_library(TARGET NAME): a library that the program loads with LoadLibrary by the

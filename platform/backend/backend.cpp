@@ -1,11 +1,12 @@
 // Choosing the backend. Each backend lives in its own folder and offers one function that creates
-// it; this file only picks one by POSTLET_DISPLAY and keeps it for the process. The SDL backend
+// it (the SDL backend in a library of its own, loaded only here); this file only picks one by
+// POSTLET_DISPLAY and keeps it for the process. The SDL backend
 // can fail to open the display (no X server, a wrong DISPLAY); the program then runs headless, as
 // it would in a test, and says why on standard error.
 #include "backend/backend.h"
 
 #include "backend/headless/headless_backend.h"
-#include "backend/sdl/sdl_backend.h"
+#include "backend/sdl_library.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,7 +42,7 @@ std::unique_ptr<Backend> Choose() {
     if (name == "") name = IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") ? "sdl" : "headless";
     if (name == "sdl") {
         std::string error;
-        if (auto sdl = CreateSdlBackend(error)) return sdl;
+        if (auto sdl = LoadSdlBackend(error)) return sdl;
         std::fprintf(stderr, "postlet: cannot open the display (%s); running headless\n",
                      error.c_str());
     }

@@ -5,6 +5,7 @@
 
 #include "harness/program.h"
 #include "peers/scripted_peer.h"
+#include "support/xvfb.h"
 
 #include <filesystem>
 #include <string>
@@ -44,8 +45,8 @@ class Install : public ::testing::Test {
 };
 
 TEST_F(Install, PlacesTheProgramItsLibrariesAndTheirRunPaths) {
-    for (const char* file :
-         {"bin/postlet", "bin/WINSOCK.DLL", "bin/POSTLET.HLP", "lib/postlet/libwin16.so"})
+    for (const char* file : {"bin/postlet", "bin/WINSOCK.DLL", "bin/POSTLET.HLP",
+                             "lib/postlet/libwin16.so", "lib/postlet/libwin16-sdl.so"})
         EXPECT_TRUE(fs::is_regular_file(root_ / file)) << file;
     // What the loader takes for each installed binary: the platform library of the install,
     // never the one of the build tree.
@@ -79,6 +80,24 @@ TEST_F(Install, InstalledProgramPollsAMailFile) {
     EXPECT_EQ(JsonField(dump, "count"), "3");
     EXPECT_EQ(EventsOf(run, "sound").size(), 1u);
     EXPECT_TRUE(EventsOf(run, "messagebox").empty()) << run.output;
+}
+
+// On a display the installed platform library finds the display backend's library beside itself:
+// the program shows its window there rather than running headless.
+TEST_F(Install, InstalledProgramFindsItsDisplayBackend) {
+    if (!testing_support::OnPath("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh installs it)";
+    testing_support::Xvfb server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    Program program;
+    program.UseExecutable(Executable().string());
+    program.File("INBOX", "");
+    program.Config({"MailFile=C:\\INBOX"});
+    program.Environment("LSAN_OPTIONS", "print_suppressions=0");
+    auto run = program.RunOn("sdl", server.display(), {"wait 1", "close"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("running headless"), std::string::npos) << run.output;
+    EXPECT_FALSE(EventsOf(run, "window").empty()) << run.output;
 }
 
 // The Help command finds POSTLET.HLP beside the installed program and opens its contents.

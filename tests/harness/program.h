@@ -57,6 +57,27 @@ class Program {
         return true;
     }
     const std::filesystem::path& folder() const { return dir_.path(); }
+    // Runs the program through a shell in the folder that starts it in the background, waits
+    // until the journal holds a line of `event` and then runs `commands` (shell commands on the
+    // program's $pid) from outside, as another process would, and waits for the program's end.
+    bool UseShell(const std::string& commands, const std::string& event = "window") {
+        const std::string shell = "#!/bin/sh\n"
+                                  "'" POSTLET_EXE "' & pid=$!\n"
+                                  "n=0\n"
+                                  "until grep -q '\"event\":\"" +
+                                  event +
+                                  "\"' \"$POSTLET_JOURNAL\" 2>/dev/null; do\n"
+                                  "  n=$((n+1)); [ $n -gt 600 ] && { kill -KILL $pid; exit 90; }\n"
+                                  "  sleep 0.05\n"
+                                  "done\n" +
+                                  commands + "\nwait $pid\n";
+        const auto file = dir_.Write("around.sh", shell);
+        std::error_code error;
+        std::filesystem::permissions(file, std::filesystem::perms::owner_all, error);
+        if (error) return false;
+        UseExecutable(file.string());
+        return true;
+    }
 
     testing_support::RunResult Run(const std::vector<std::string>& script) const {
         return Launch(script, {{"POSTLET_CLOCK", "virtual"}});

@@ -16,22 +16,6 @@ using testing_support::JsonField;
 
 namespace {
 
-// A shell that starts the program in the background, waits until the journal holds a line of
-// `event` (the main window shown, by default) and then runs `signals` (commands on the program's
-// $pid) from outside, as another process would.
-std::string SignallingShell(const std::string& signals, const std::string& event = "window") {
-    return std::string("#!/bin/sh\n"
-                       "'" POSTLET_EXE "' & pid=$!\n"
-                       "n=0\n"
-                       "until grep -q '\"event\":\"" +
-                       event +
-                       "\"' \"$POSTLET_JOURNAL\" 2>/dev/null; do\n"
-                       "  n=$((n+1)); [ $n -gt 600 ] && { kill -KILL $pid; exit 90; }\n"
-                       "  sleep 0.05\n"
-                       "done\n") +
-           signals + "\nwait $pid\n";
-}
-
 std::string Read(const std::filesystem::path& file) {
     std::ifstream in(file);
     std::stringstream text;
@@ -46,10 +30,7 @@ TEST(SessionEnd, EachEndingSignalSavesTheGeometryAndEndsTheProgram) {
         program.File("INBOX", harness_program::Mailbox(1));
         // A fresh configuration holds no geometry; only the session's end can have written it.
         program.Config({"MailFile=C:\\INBOX"});
-        const auto shell = program.folder() / "signal.sh";
-        program.File("signal.sh", SignallingShell(std::string("kill -") + signal + " $pid"));
-        std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
-        program.UseExecutable(shell.string());
+        ASSERT_TRUE(program.UseShell(std::string("kill -") + signal + " $pid"));
 
         auto run = program.RunOnRealClock({"wait 120"});
         ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -67,14 +48,10 @@ TEST(SessionEnd, ASecondSignalEndsTheProgramAtOnce) {
     Program program;
     program.File("INBOX", harness_program::Mailbox(1));
     program.Config({"MailFile=C:\\INBOX"});
-    const auto shell = program.folder() / "signal.sh";
     // Stopped, the program holds both signals until it goes on, so the second one arrives
     // before the first one's session end has begun.
-    program.File(
-        "signal.sh",
-        SignallingShell("kill -STOP $pid; kill -TERM $pid; kill -HUP $pid; kill -CONT $pid"));
-    std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
-    program.UseExecutable(shell.string());
+    ASSERT_TRUE(
+        program.UseShell("kill -STOP $pid; kill -TERM $pid; kill -HUP $pid; kill -CONT $pid"));
 
     auto run = program.RunOnRealClock({"wait 120"});
     EXPECT_TRUE(run.exitCode == 128 + 15 || run.exitCode == 128 + 1) << run.exitCode;
@@ -92,10 +69,7 @@ TEST(SessionEnd, APollUnderWayIsAbortedFirst) {
     program.Environment("POSTLET_WINSOCK_PORTS", "110=" + port);
     program.Config({"MessageSource=5", "MailHost=127.0.0.1", "Login=postlet",
                     "Password=" + harness_program::StoredPassword("Pl-secret-7")});
-    const auto shell = program.folder() / "signal.sh";
-    program.File("signal.sh", SignallingShell("kill -TERM $pid", "socket"));
-    std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
-    program.UseExecutable(shell.string());
+    ASSERT_TRUE(program.UseShell("kill -TERM $pid", "socket"));
 
     auto run = program.RunOnRealClock({"wait 120"});
     ASSERT_EQ(run.exitCode, 0) << run.output;

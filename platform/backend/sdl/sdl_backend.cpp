@@ -280,3 +280,10 @@ std::unique_ptr<Backend> CreateSdlBackend(std::string& error) {
 }
 
 } // namespace win16::backend
+
+extern "C" win16::backend::Backend* Win16CreateSdlBackend(std::string* error) {
+    std::string reason;
+    std::unique_ptr<win16::backend::Backend> backend = win16::backend::CreateSdlBackend(reason);
+    if (!backend && error != nullptr) *error = reason;
+    return backend.release();
+}

@@ -14,3 +14,7 @@ namespace win16::backend {
 std::unique_ptr<Backend> CreateSdlBackend(std::string& error);
 
 } // namespace win16::backend
+
+// The same for the platform library, which loads this one with dlopen and finds the function by
+// this unmangled name (backend/sdl_library.h); the caller owns the backend it answers.
+extern "C" win16::backend::Backend* Win16CreateSdlBackend(std::string* error);
