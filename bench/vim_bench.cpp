@@ -7,6 +7,8 @@
 // enumerated with its sender, subject and date, the header list filled and published. The scan is
 // the disk-file scanner's first scan of the mailbox, from a forgotten seen-file table. All files
 // are in the page cache after the first pass.
+#include "bench_mail.h"
+
 #include "app/allocbuffers.h"
 #include "common/pollstate.h"
 #include "common/settings.h"
@@ -35,30 +37,6 @@ constexpr int kMessages = 10000;
 fs::path DataDir;
 char ScanPathBuffer[128];
 
-// A message of about 700 bytes, with the header lines a delivered message carries.
-std::string MessageText(int i) {
-    std::string n = std::to_string(i);
-    return "Return-Path: <sender" + n +
-           "@example.org>\n"
-           "Received: from relay.example.net by mx.example.org; Mon, 14 Dec 2026 09:00:00 +0000\n"
-           "Message-ID: <" +
-           n +
-           "@example.org>\n"
-           "Date: Mon, 14 Dec 2026 09:00:00 +0000\n"
-           "From: Sender Number " +
-           n + " <sender" + n +
-           "@example.org>\n"
-           "To: Alice <alice@example.org>\n"
-           "Subject: Report " +
-           n +
-           " on the weekly figures\n"
-           "MIME-Version: 1.0\n"
-           "Content-Type: text/plain; charset=us-ascii\n\n"
-           "The body of the message, a few lines of text as a short note has them.\n"
-           "Another line of the body, so that the file is as long as a real note.\n"
-           "Regards,\nThe sender\n\n";
-}
-
 bool WriteData() {
     const fs::path maildir = DataDir / "PO" / "alice";
     const fs::path mailbox = DataDir / "MBOX" / "ALL.MBX";
@@ -73,11 +51,9 @@ bool WriteData() {
     std::ofstream(DataDir / "PO" / "USERS") << "alice:" << *hash << "\n";
     std::ofstream box(mailbox, std::ios::binary);
     for (int i = 0; i < kMessages; ++i) {
-        std::string text = MessageText(i);
-        std::string unique = std::to_string(1765700000 + i) + ".M" + std::to_string(i) + ".bench";
-        std::string name = i % 2 ? "new/" + unique : "cur/" + unique + ":2,S";
-        std::ofstream(maildir / name, std::ios::binary) << text;
-        box << "From sender" << i << "@example.org Mon Dec 14 09:00:00 2026\n" << text;
+        std::string text = bench::MessageText(i);
+        std::ofstream(maildir / bench::MaildirName(i), std::ios::binary) << text;
+        box << bench::MailboxSeparator(i) << text;
     }
     return static_cast<bool>(box);
 }

@@ -1,0 +1,149 @@
+// An MS Mail poll of a large Maildir beside the disk-file scan of the same messages.
+//
+// The benchmark writes its data once under POSTLET_BENCH_DATA (default /tmp/postlet-mapi-bench):
+// a Maildir of 10 000 messages (every other one marked seen) named by the MAPI profile "Bench" in
+// MAPI.INI of its Windows directory, and the same messages as one "From " mailbox MBOX/ALL.MBX.
+// A poll is PollMapi as the program runs it, through the program's own MAPI.DLL: every message
+// found in delivery order and its envelope read with a peek, the header list filled and
+// published. The scan is the disk-file scanner's first scan of the mailbox, from a forgotten
+// seen-file table. All files are in the page cache after the first pass.
+#include "bench_mail.h"
+
+#include "app/allocbuffers.h"
+#include "common/pollstate.h"
+#include "common/settings.h"
+#include "dos/dos_namespace.h"
+#include "gdi/display.h"
+#include "harness/clock.h"
+#include "mail/headerlist.h"
+#include "mail/scanner.h"
+#include "sources/mapi.h"
+#include "sources/netware.h"
+
+#include <benchmark/benchmark.h>
+#include <win16/password_hash.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMessages = 10000;
+fs::path DataDir;
+char ScanPathBuffer[128];
+
+bool WriteData() {
+    const fs::path maildir = DataDir / "MAIL";
+    const fs::path mailbox = DataDir / "MBOX" / "ALL.MBX";
+    const fs::path ini = DataDir / "WINDOWS" / "MAPI.INI";
+    std::error_code error;
+    if (fs::exists(mailbox, error) && fs::exists(ini, error)) return true;
+    for (const char* sub : {"cur", "new", "tmp"}) fs::create_directories(maildir / sub, error);
+    fs::create_directories(DataDir / "MBOX", error);
+    fs::create_directories(DataDir / "WINDOWS", error);
+    if (error) return false;
+    std::ofstream box(mailbox, std::ios::binary);
+    for (int i = 0; i < kMessages; ++i) {
+        std::string text = bench::MessageText(i);
+        std::ofstream(maildir / bench::MaildirName(i), std::ios::binary) << text;
+        box << bench::MailboxSeparator(i) << text;
+    }
+    if (!box) return false;
+    auto hash = win16::password::Hash("secret");
+    if (!hash) return false;
+    // Written last: its presence says the data is whole.
+    std::ofstream(ini) << "[MAPI]\r\nDefaultProfile=Bench\r\n[Bench]\r\nMaildir=C:\\MAIL\r\n"
+                       << "Password=" << *hash << "\r\n";
+    return fs::exists(ini, error);
+}
+
+// The poll driver's end of a message poll, without the main window: the list published and the
+// busy flag cleared.
+void EndBenchPoll(int lastIndex, BOOL, WORD* busyFlag) {
+    FinishPoll(lastIndex + 1);
+    if (busyFlag != nullptr) *busyFlag = 0;
+}
+
+void BM_PollMapi(benchmark::State& state) {
+    Settings.UnreadOnly = state.range(0) != 0;
+    if (MapiState.session == 0) {
+        state.SkipWithError("no MAPI session (MAPI.DLL not found or the logon failed)");
+        return;
+    }
+    for (auto _ : state) PollMapi();
+    const int expected = Settings.UnreadOnly ? kMessages / 2 : kMessages;
+    if (HeaderList.total != expected) {
+        std::string text = "the poll counted " + std::to_string(HeaderList.total) + " messages";
+        state.SkipWithError(text.c_str());
+    }
+    state.counters["msgs/s"] =
+        benchmark::Counter(static_cast<double>(expected) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+
+void BM_ScanMailbox(benchmark::State& state) {
+    lstrcpyn(ScanPathBuffer, "C:\\MBOX\\ALL.MBX", sizeof ScanPathBuffer);
+    ScanPath = ScanPathBuffer;
+    for (auto _ : state) {
+        newestStamp = 0;
+        ForgetSeenFiles();
+        if (ScanMailFiles() != 0) std::abort();
+    }
+    if (HeaderList.total != kMessages) {
+        std::string text = "the scan counted " + std::to_string(HeaderList.total) + " messages";
+        state.SkipWithError(text.c_str());
+    }
+    state.counters["msgs/s"] =
+        benchmark::Counter(static_cast<double>(kMessages) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* data = std::getenv("POSTLET_BENCH_DATA");
+    DataDir = data != nullptr ? data : "/tmp/postlet-mapi-bench";
+    if (!WriteData()) {
+        std::fprintf(stderr, "mapi_bench: cannot write the data under %s\n", DataDir.c_str());
+        return 1;
+    }
+    setenv("POSTLET_DRIVES", ("C=" + DataDir.string()).c_str(), 1);
+    setenv("POSTLET_WINDIR", (DataDir / "WINDOWS").c_str(), 1);
+    // A benchmark does not start through the layer's start-up, so KERNEL knows no program folder
+    // to look for libraries in: MAPI.DLL is found through the search path alone.
+    setenv("POSTLET_PATH", POSTLET_MAPI_DIR, 1);
+    setenv("POSTLET_DISPLAY", "headless", 1);
+    win16::harness::InitClock();
+    win16::dos::InitDrives();
+    win16::dos::InitEnvironment();
+    win16::gdi::InitDisplay();
+    if (AllocateBuffers() != BuffersReady) return 1;
+
+    Settings.MessageSource = SourceMSMail;
+    lstrcpyn(Settings.LoginExpanded, "Bench", sizeof Settings.LoginExpanded);
+    lstrcpyn(Settings.Password, "secret", sizeof Settings.Password);
+    EndMessagePoll = EndBenchPoll;
+    StartMapi();
+
+    benchmark::RegisterBenchmark("PollMapi", BM_PollMapi)
+        ->ArgName("unread")
+        ->Arg(0)
+        ->Arg(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ScanMailbox", BM_ScanMailbox)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    EndMapi();
+    FreeMapiLibrary();
+    FreeBuffers();
+    return 0;
+}
