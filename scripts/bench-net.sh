@@ -4,11 +4,14 @@
 # on the real clock) and with bench/net_client.py, a standard-library Python client sending the
 # same commands, and prints the time a poll takes for both and their ratio. Two mailboxes: 100
 # messages polled POLLS times a run with the default settings, and 1 000 messages polled
-# BIG_POLLS times a run with UnreadOnly=TRUE. Every figure is the median over REPS runs of the
-# mean poll of a run. A run fails loudly when the program showed a message box or its header list
-# does not hold the mailbox's count.
+# BIG_POLLS times a run with UnreadOnly=TRUE. SECURITY says how the connection is made: "plain",
+# "tls" (Security=2 against a Dovecot that requires TLS, with a certificate signed by an authority
+# made for the run, which the program gets as SSL_CERT_FILE and Python's poplib.POP3_SSL and
+# imaplib.IMAP4_SSL as their cafile) or "both" (the default). Every figure is the median over
+# REPS runs of the mean poll of a run. A run fails loudly when the program showed a message box or
+# its header list does not hold the mailbox's count.
 #
-#   BUILD=/path/to/build  POLLS=20  BIG_POLLS=3  REPS=5  scripts/bench-net.sh
+#   BUILD=/path/to/build  POLLS=20  BIG_POLLS=3  REPS=5  SECURITY=both  scripts/bench-net.sh
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,6 +19,11 @@ BUILD=${BUILD:-$ROOT/build-bench-net}
 POLLS=${POLLS:-20}
 BIG_POLLS=${BIG_POLLS:-3}
 REPS=${REPS:-5}
+SECURITY=${SECURITY:-both}
+case $SECURITY in
+plain | tls | both) ;;
+*) echo "bench-net: SECURITY is plain, tls or both, not '$SECURITY'" >&2; exit 2 ;;
+esac
 
 if [ ! -x /usr/sbin/dovecot ] && ! command -v dovecot >/dev/null; then
     echo "bench-net: dovecot is missing (scripts/setup.sh installs it)" >&2
@@ -51,17 +59,20 @@ finish() {
 }
 trap finish EXIT
 
-# start_dovecot COUNT: a Dovecot with COUNT sample messages; sets PORT_POP3, PORT_IMAP4,
-# MAIL_USER, PASSWORD and PORTS (the program's port map).
+# start_dovecot COUNT SECURITY: a Dovecot with COUNT sample messages, requiring TLS when SECURITY
+# is tls; sets PORT_POP3, PORT_IMAP4 (the TLS ports for tls), MAIL_USER, PASSWORD, PORTS (the
+# program's port map) and CAFILE (for tls: the authority's certificate).
 start_dovecot() {
+    local flags=() lines=3
+    [ "$2" = tls ] && flags+=(--tls) && lines=4
     rm -f "$work/dovecot.in" "$work/dovecot.out"
     mkfifo "$work/dovecot.in"
-    "$BUILD/bin/postlet-test-dovecot" "$1" <"$work/dovecot.in" >"$work/dovecot.out" \
-        2>"$work/dovecot.err" &
+    "$BUILD/bin/postlet-test-dovecot" "${flags[@]}" "$1" <"$work/dovecot.in" \
+        >"$work/dovecot.out" 2>"$work/dovecot.err" &
     dovecot_pid=$!
     exec 3>"$work/dovecot.in"
     for _ in $(seq 600); do
-        [ "$(wc -l <"$work/dovecot.out")" -ge 2 ] && break
+        [ "$(wc -l <"$work/dovecot.out")" -ge "$lines" ] && break
         kill -0 "$dovecot_pid" 2>/dev/null || break
         sleep 0.1
     done
@@ -82,16 +93,31 @@ start_dovecot() {
         password=*) PASSWORD=${field#password=} ;;
         esac
     done
+    CAFILE=
+    if [ "$2" = tls ]; then
+        for field in $line; do
+            case $field in
+            pop3s=*) PORT_POP3=${field#pop3s=} ;;
+            imaps=*) PORT_IMAP4=${field#imaps=} ;;
+            esac
+        done
+        CAFILE=$(sed -n 's/^TLS: .*SSL_CERT_FILE=//p' "$work/dovecot.out")
+        if [ ! -s "$CAFILE" ]; then
+            echo "bench-net: the TLS Dovecot named no authority's certificate:" >&2
+            cat "$work/dovecot.out" "$work/dovecot.err" >&2
+            exit 1
+        fi
+    fi
 }
 
-# run_postlet SOURCE COUNT UNREAD POLLS: the program's start-up poll, then POLLS polls by "Poll
-# now!"; prints a "wall" line like net_client.py's and the CPU time of the whole run.
+# run_postlet SOURCE COUNT UNREAD POLLS SECURITY: the program's start-up poll, then POLLS polls by
+# "Poll now!"; prints a "wall" line like net_client.py's and the CPU time of the whole run.
 run_postlet() {
     python3 - "$BUILD/bin/postlet" "$work/postlet" "$1" "$2" "$3" "$4" "$MAIL_USER" "$PASSWORD" \
-        "$PORTS" <<'EOF'
+        "$PORTS" "$5" "$CAFILE" <<'EOF'
 import json, os, shutil, subprocess, sys
 
-exe, folder, source, count, unread, polls, user, password, ports = sys.argv[1:]
+exe, folder, source, count, unread, polls, user, password, ports, security, cafile = sys.argv[1:]
 count, polls = int(count), int(polls)
 shutil.rmtree(folder, ignore_errors=True)
 os.makedirs(folder)
@@ -110,6 +136,10 @@ keys = ["[Postlet]", "MessageSource=%d" % (5 if source == "pop3" else 6), "MailH
         "Login=" + user, "Password=" + stored(password), "NetErrors=TRUE", "PollInterval=3600"]
 if unread == "unread":
     keys.append("UnreadOnly=TRUE")
+if security == "tls":
+    # TLS from the first byte on the usual ports 995 and 993, which the port map sends to the
+    # server's TLS ports.
+    keys.append("Security=2")
 with open(os.path.join(folder, "POSTLET.INI"), "w", newline="") as ini:
     ini.write("\r\n".join(keys) + "\r\n")
 dump = os.path.join(folder, "after.json")
@@ -121,6 +151,8 @@ journal = os.path.join(folder, "journal")
 environment = dict(os.environ, POSTLET_DISPLAY="headless", POSTLET_CLOCK="real",
                    POSTLET_DRIVES="C=" + folder, POSTLET_WINSOCK_PORTS=ports,
                    POSTLET_JOURNAL=journal, POSTLET_SCRIPT=os.path.join(folder, "script"))
+if security == "tls":
+    environment["SSL_CERT_FILE"] = cafile
 program = subprocess.Popen([exe], cwd=folder, env=environment)
 _, status, usage = os.wait4(program.pid, 0)
 
@@ -152,11 +184,12 @@ print("cpu", "%.6f" % (usage.ru_utime + usage.ru_stime))
 EOF
 }
 
-# run_python SOURCE COUNT UNREAD POLLS [--session-only]
+# run_python SOURCE COUNT UNREAD POLLS SECURITY [--session-only]
 run_python() {
     local flags=()
     [ "$3" = unread ] && flags+=(--unread-only)
-    [ $# -gt 4 ] && flags+=("$5")
+    [ "$5" = tls ] && flags+=(--tls --cafile "$CAFILE")
+    [ $# -gt 5 ] && flags+=("$6")
     local port=$PORT_POP3
     [ "$1" = imap4 ] && port=$PORT_IMAP4
     python3 "$ROOT/bench/net_client.py" --protocol "$1" --port "$port" --user "$MAIL_USER" \
@@ -184,32 +217,38 @@ echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'), $(/usr/sbin/dovecot --version 2>/d
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 measure() {
-    local count=$1 unread=$2 polls=$3 tag
-    start_dovecot "$count"
+    local count=$1 unread=$2 polls=$3 security=$4 tag
+    start_dovecot "$count" "$security"
     # A first poll of each kind lets Dovecot build its index and caches before anything is timed.
-    run_python pop3 "$count" "$unread" 1 >/dev/null
-    run_python imap4 "$count" "$unread" 1 >/dev/null
+    run_python pop3 "$count" "$unread" 1 "$security" >/dev/null
+    run_python imap4 "$count" "$unread" 1 "$security" >/dev/null
     for rep in $(seq "$REPS"); do
         for source in pop3 imap4; do
-            tag="$source $count $unread"
-            record "$tag" postlet run_postlet "$source" "$count" "$unread" "$polls"
+            tag="$source $count $unread $security"
+            record "$tag" postlet run_postlet "$source" "$count" "$unread" "$polls" "$security"
             # The same run without timed polls: the difference in CPU time is that of the polls.
-            record "$tag" start-up run_postlet "$source" "$count" "$unread" 0
-            record "$tag" python run_python "$source" "$count" "$unread" "$polls"
-            record "$tag" session run_python "$source" "$count" "$unread" "$polls" --session-only
+            record "$tag" start-up run_postlet "$source" "$count" "$unread" 0 "$security"
+            record "$tag" python run_python "$source" "$count" "$unread" "$polls" "$security"
+            record "$tag" session run_python "$source" "$count" "$unread" "$polls" "$security" \
+                --session-only
         done
-        echo "  $count messages: run $rep of $REPS done"
+        echo "  $count messages, $security: run $rep of $REPS done"
     done
     stop_dovecot
 }
 
-measure 100 all "$POLLS"
-measure 1000 unread "$BIG_POLLS"
+securities=(plain tls)
+[ "$SECURITY" = both ] || securities=("$SECURITY")
+for security in "${securities[@]}"; do
+    measure 100 all "$POLLS" "$security"
+    measure 1000 unread "$BIG_POLLS" "$security"
+done
 
-python3 - "$work/results" "$POLLS" "$BIG_POLLS" "$REPS" <<'EOF'
+python3 - "$work/results" "$POLLS" "$BIG_POLLS" "$REPS" "${securities[@]}" <<'EOF'
 import statistics, sys
 
-results, polls, big_polls, reps = sys.argv[1], *map(int, sys.argv[2:])
+results, polls, big_polls, reps = sys.argv[1], *map(int, sys.argv[2:5])
+securities = sys.argv[5:]
 runs = {}
 for line in open(results):
     label, client, wall, cpu = line.strip().split("|")
@@ -225,17 +264,19 @@ def spread(label, client):
 print()
 print("%-36s %12s %12s %9s %12s   %s" % ("poll", "Postlet ms", "Python ms", "ratio",
                                          "session ms", "Postlet / Python CPU ms"))
-for source, name in (("pop3", "POP3"), ("imap4", "IMAP4")):
-    for count, unread, n in ((100, "all", polls), (1000, "unread", big_polls)):
-        label = "%s %d %s" % (source, count, unread)
-        what = "%s, %d messages%s" % (name, count, ", UnreadOnly" if unread == "unread" else "")
-        ours, theirs = median(label, "postlet"), median(label, "python")
-        cpu = (median(label, "postlet", 1) - median(label, "start-up", 1)) / n
-        print("%-36s %12.1f %12.1f %9.2f %12.1f   %.1f / %.1f" % (
-            what, ours * 1000, theirs * 1000, ours / theirs, median(label, "session") * 1000,
-            cpu * 1000, median(label, "python", 1) * 1000))
-        print("%-36s %12s %12s" % ("  (runs: %d x %d polls)" % (reps, n),
-                                   spread(label, "postlet"), spread(label, "python")))
+for security in securities:
+    for source, name in (("pop3", "POP3"), ("imap4", "IMAP4")):
+        for count, unread, n in ((100, "all", polls), (1000, "unread", big_polls)):
+            label = "%s %d %s %s" % (source, count, unread, security)
+            what = "%s%s, %d messages%s" % (name, " TLS" if security == "tls" else "", count,
+                                            ", UnreadOnly" if unread == "unread" else "")
+            ours, theirs = median(label, "postlet"), median(label, "python")
+            cpu = (median(label, "postlet", 1) - median(label, "start-up", 1)) / n
+            print("%-36s %12.1f %12.1f %9.2f %12.1f   %.1f / %.1f" % (
+                what, ours * 1000, theirs * 1000, ours / theirs, median(label, "session") * 1000,
+                cpu * 1000, median(label, "python", 1) * 1000))
+            print("%-36s %12s %12s" % ("  (runs: %d x %d polls)" % (reps, n),
+                                       spread(label, "postlet"), spread(label, "python")))
 print()
 print("ratio: Postlet / Python wall time (below 1: Postlet is faster); session: a Python")
 print("connection with login and logout and no per-message command; CPU: the client's own a")
