@@ -113,6 +113,8 @@ void PutSettings() {
     Flag("LaunchReader", Settings.LaunchReader, first);
     Flag("LaunchOnMail", Settings.LaunchOnMail, first);
     Flag("SuspendPoll", Settings.SuspendPoll, first);
+    Flag("TrayIcon", Settings.TrayIcon, first);
+    Flag("Notify", Settings.Notify, first);
     Number("PollInterval", Settings.PollInterval, first);
     Flag("Alarm", Settings.Alarm, first);
     Pair("Position", Settings.Position.x, Settings.Position.y, first);

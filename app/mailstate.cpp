@@ -6,6 +6,7 @@
 #include "app/mailstate.h"
 
 #include "app/mainwindow.h"
+#include "app/trayicon.h"
 #include "app/winmain.h"
 #include "common/errorbox.h"
 #include "common/geometry.h"
@@ -118,6 +119,7 @@ void ShowNoMail(BOOL fromPoll) {
         HideWindowIcon();
     else
         SetShortTitle();
+    HideMailNotification();
     StopAlarm();
     EndPlacing();
 }
@@ -163,7 +165,10 @@ void ShowMail(BOOL newMail, BOOL rescanFile) {
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
-    if (newMail) PlayNewMailSounds();
+    if (newMail) {
+        ShowMailNotification();
+        PlayNewMailSounds();
+    }
     EndPlacing();
 }
 

@@ -10,6 +10,7 @@
 #include "app/headerview.h"
 #include "app/mailstate.h"
 #include "app/pollwait.h"
+#include "app/trayicon.h"
 #include "app/winmain.h"
 #include "common/geometry.h"
 #include "common/pollstate.h"
@@ -114,6 +115,7 @@ BOOL OnCreate(HWND window) {
 }
 
 void OnDestroy(HWND window) {
+    RemoveTrayIcons();
     if ((Settings.MessageSource == SourcePop3 || Settings.MessageSource == SourceImap4) && NetBusy)
         AbortNetPoll();
     if (Settings.MessageSource == SourceMSMail || Settings.MessageSource == SourceWindowsMessaging)
@@ -317,6 +319,13 @@ LRESULT CALLBACK WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         }
         break;
     case WM_SYSCOMMAND: return OnSysCommand(window, wParam, lParam);
+    case WM_COMMAND:
+        // The window has no menu bar and no controls: a command is one of the system menu's, as
+        // the tray icon's right-click opens it.
+        if (LOWORD(lParam) == 0) return OnSysCommand(window, wParam, 0);
+        break;
+    case WM_TRAYICON: OnTrayIcon(window, wParam, lParam); return 0;
+    case WM_TRAYHIDE: HideIntoTray(); return 0;
     case WM_USER:
         // The watched mail reader has ended.
         if (wParam == 1) {
@@ -344,6 +353,8 @@ void PlaceWindow(int showCommand) {
     Placement.rcNormalPosition.bottom = static_cast<int16_t>(Settings.Position.y + size.cy - 1);
     Placement.showCmd = static_cast<UINT>(showCommand);
     SetWindowPlacement(MainWindow, &Placement);
+    // A minimised window may be in the tray instead of on the desktop.
+    SyncTrayIcon();
     if (Placing > 0) --Placing;
 }
 
@@ -359,6 +370,7 @@ void ShowWindowIcon() {
 
 void SetShortTitle() {
     SetWindowText(MainWindow, TitleText());
+    SyncTrayIcon();
     RepaintNow();
 }
 
@@ -366,6 +378,7 @@ void SetLongTitle() {
     char title[64];
     std::snprintf(title, sizeof title, "%s - %s", "Postlet", TitleText());
     SetWindowText(MainWindow, title);
+    SyncTrayIcon();
     RepaintNow();
 }
 

@@ -74,7 +74,9 @@ void AdvanceCountdown() {
 } // namespace
 
 void CALLBACK TIMERPROC(HWND window, UINT message, UINT id, DWORD time) {
-    if (Settings.HideIcon && Minimized && (!MailPresent || DisplayState == MailCleared))
+    // In the tray there is no place on the desktop where the pointer could rest.
+    if (Settings.HideIcon && !Settings.TrayIcon && Minimized &&
+        (!MailPresent || DisplayState == MailCleared))
         WatchHiddenIcon();
     if (ReaderWatched && ReaderTaskPolled && PollCountdown % 4 == 0) CheckReaderTask();
     if (ClosePollWait()) {

@@ -7,6 +7,7 @@
 #include "app/pictures.h"
 #include "app/polldriver.h"
 #include "app/pollwait.h"
+#include "app/trayicon.h"
 #include "app/winmain.h"
 #include "common/geometry.h"
 #include "common/pollstate.h"
@@ -75,6 +76,7 @@ void ResetProgramState() {
     Placement.length = 22; // the record's size in the system's own terms
     Placing = 0;
     Minimized = Maximized = IconHovered = 0;
+    TrayIconShown = NotifyIconAdded = 0;
     SavePositionsOnExit = 0;
     LineHeight = CharWidth = 0;
     EntryGap = TextWidth = 0;

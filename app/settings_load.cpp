@@ -182,6 +182,8 @@ void LoadSettings() {
     Settings.LaunchReader = ReadBoolean("LaunchReader", FALSE);
     Settings.LaunchOnMail = ReadBoolean("LaunchOnMail", FALSE);
     Settings.SuspendPoll = ReadBoolean("SuspendPoll", FALSE);
+    Settings.TrayIcon = ReadBoolean("TrayIcon", FALSE);
+    Settings.Notify = ReadBoolean("Notify", FALSE);
 
     // Anything above 32767 reads as negative here and so comes up to the minimum as well.
     Settings.PollInterval = ReadSigned("PollInterval", 60);

@@ -79,7 +79,8 @@ BOOL WriteSetupKeys() {
            WriteNumber("SoundOption", Settings.SoundOption) && Write("Login", Settings.Login) &&
            Write("Password", password) && Write("MailHost", Settings.MailHost) &&
            Write("IMAPMailBox", Settings.IMAPMailBox) && WriteBoolean("Alarm", Settings.Alarm) &&
-           Write("ColorList", colors) && WriteNumber("Security", Settings.Security);
+           Write("ColorList", colors) && WriteNumber("Security", Settings.Security) &&
+           WriteBoolean("TrayIcon", Settings.TrayIcon) && WriteBoolean("Notify", Settings.Notify);
 }
 
 } // namespace

@@ -71,6 +71,8 @@ struct SETTINGS {
     WORD SuspendPoll;
     int16_t PollInterval;
     WORD Alarm;
+    WORD TrayIcon; // a minimised window shows in the desktop's tray instead of as an icon
+    WORD Notify;   // new mail also shows a desktop notification
     POINT16 Position;
     WORD LastIconPosition;
     POINT16 IconPosition;

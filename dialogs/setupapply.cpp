@@ -58,12 +58,13 @@ BOOL SetupDiffers(const SETTINGS& s) {
            n.ColorList[ColorSubjectText] != s.ColorList[ColorSubjectText] ||
            n.WindowAction != s.WindowAction || n.ActivateWindow != s.ActivateWindow ||
            n.HideIcon != s.HideIcon || n.MessageSource != s.MessageSource ||
-           n.SoundOption != s.SoundOption || n.Alarm != s.Alarm ||
-           !Same(n.WindowCaption, s.WindowCaption) || !Same(n.MailFile, s.MailFile) ||
-           !Same(n.MailReader, s.MailReader) || !Same(n.SoundFile, s.SoundFile) ||
-           !Same(n.Login, s.Login) || !Same(n.Password, s.Password) ||
-           !Same(n.MailHost, s.MailHost) || !Same(n.IMAPMailBox, s.IMAPMailBox) ||
-           n.Security != s.Security || !Same(n.WAVBaseDefault, s.WAVBaseDefault);
+           n.SoundOption != s.SoundOption || n.Alarm != s.Alarm || n.TrayIcon != s.TrayIcon ||
+           n.Notify != s.Notify || !Same(n.WindowCaption, s.WindowCaption) ||
+           !Same(n.MailFile, s.MailFile) || !Same(n.MailReader, s.MailReader) ||
+           !Same(n.SoundFile, s.SoundFile) || !Same(n.Login, s.Login) ||
+           !Same(n.Password, s.Password) || !Same(n.MailHost, s.MailHost) ||
+           !Same(n.IMAPMailBox, s.IMAPMailBox) || n.Security != s.Security ||
+           !Same(n.WAVBaseDefault, s.WAVBaseDefault);
 }
 
 void EmptyMailDisplay() {
@@ -105,6 +106,8 @@ void RetitleAndIcon(const SETTINGS& s) {
         Program.HideWindowIcon();
     else if (!Settings.HideIcon && s.HideIcon && noMailShown)
         Program.ShowWindowIcon();
+    else if (Settings.TrayIcon != s.TrayIcon && !(Settings.HideIcon && noMailShown))
+        Program.ShowWindowIcon(); // from the desktop into the tray or back
     else if (!Same(Settings.WindowCaption, s.WindowCaption) && (!Settings.HideIcon || MailPresent))
         Program.SetShortTitle();
 }

@@ -54,7 +54,9 @@ enum {
     IdColors = 144,
     IdWAVBase = 145,
     IdHelp = 146,
-    IdLogin = 147
+    IdLogin = 147,
+    IdTrayIcon = 148,
+    IdNotify = 149
 };
 
 // Edit notifications while the dialog fills its edits are not the user's.
@@ -77,6 +79,8 @@ const FLAGBUTTON FlagButtons[] = {
     {IdSuspendPoll, &Settings.SuspendPoll},
     {IdLastIconPosition, &Settings.LastIconPosition},
     {IdAlarm, &Settings.Alarm},
+    {IdTrayIcon, &Settings.TrayIcon},
+    {IdNotify, &Settings.Notify},
 };
 
 void Enable(HWND dialog, int id, BOOL enable) {
@@ -322,6 +326,8 @@ void RestoreSetupSnapshot() {
     Settings.SuspendPoll = s.SuspendPoll;
     Settings.LastIconPosition = s.LastIconPosition;
     Settings.Alarm = s.Alarm;
+    Settings.TrayIcon = s.TrayIcon;
+    Settings.Notify = s.Notify;
     for (int i = 0; i < 5; ++i) Settings.ColorList[i] = s.ColorList[i];
     lstrcpy(Settings.WindowCaption, s.WindowCaption);
     lstrcpy(Settings.MailFile, s.MailFile);

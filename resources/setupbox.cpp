@@ -74,6 +74,9 @@ const DLGITEMTEMPLATE16 SetupItems[] = {
     {"BUTTON", Button, 162, 236, 50, 14, 145, "WAV&Base..."},
     {"BUTTON", Button, 98, 257, 50, 14, 147, "Lo&gin..."},
     {"BUTTON", Button, 162, 257, 50, 14, 146, "&Help..."},
+    // Where the desktop shows the program: under the buttons, in the little the dialog grew.
+    {"BUTTON", Check | WS_GROUP, 98, 273, 50, 12, 148, "Tray icon"},
+    {"BUTTON", Check, 162, 273, 50, 12, 149, "Notify"},
 };
 
 } // namespace
@@ -83,7 +86,7 @@ const DLGTEMPLATE16 SetupBoxTemplate = {
     69,
     -18,
     230,
-    283,
+    287,
     "Postlet Setup",
     8,
     "Helv",

@@ -20,6 +20,11 @@
 #define NIF_STATE 0x00000008
 #define NIF_INFO 0x00000010
 
+// The icon's state (dwState, dwStateMask). A hidden icon stays out of the tray, and its balloons
+// still show: a program that only tells of events keeps one so.
+#define NIS_HIDDEN 0x00000001
+#define NIS_SHAREDICON 0x00000002
+
 // The balloon's icon (dwInfoFlags).
 #define NIIF_NONE 0x00000000
 #define NIIF_INFO 0x00000001

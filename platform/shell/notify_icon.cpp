@@ -66,13 +66,16 @@ void JournalIcon(const char* action, const TrayIcon& icon) {
                                   {"window", static_cast<long long>(icon.window)},
                                   {"id", static_cast<long long>(icon.id)},
                                   {"icon", std::string_view(name)},
-                                  {"tip", std::string_view(icon.tip)}});
+                                  {"tip", std::string_view(icon.tip)},
+                                  {"hidden", icon.hidden}});
 }
 
 void Apply(TrayIcon& icon, const NOTIFYICONDATA& data, bool full) {
     if (data.uFlags & NIF_MESSAGE) icon.callbackMessage = data.uCallbackMessage;
     if (data.uFlags & NIF_ICON) icon.icon = data.hIcon;
     if (data.uFlags & NIF_TIP) icon.tip = Field(data.szTip, full ? sizeof data.szTip - 1 : 63);
+    if (full && (data.uFlags & NIF_STATE) && (data.dwStateMask & NIS_HIDDEN))
+        icon.hidden = (data.dwState & NIS_HIDDEN) != 0;
 }
 
 void Balloon(Entry& entry, const NOTIFYICONDATA& data) {
@@ -123,7 +126,7 @@ void SetTrayHost(std::unique_ptr<TrayHost> host) {
 bool ClickTrayIcon(HWND window, UINT id, TrayClick how) {
     DropOrphans();
     Entry* entry = Find(window, id);
-    if (entry == nullptr) return false;
+    if (entry == nullptr || entry->icon.hidden) return false;
     switch (how) {
     case TrayClick::Left: Post(entry->icon, {WM_LBUTTONDOWN, WM_LBUTTONUP}); break;
     case TrayClick::Double:
@@ -149,8 +152,9 @@ bool ClickBalloon(HWND window, UINT id) {
 bool ClickLastTrayIcon(TrayClick how) {
     DropOrphans();
     auto& icons = State().icons;
-    if (icons.empty()) return false;
-    return ClickTrayIcon(icons.back().icon.window, icons.back().icon.id, how);
+    for (auto it = icons.rbegin(); it != icons.rend(); ++it)
+        if (!it->icon.hidden) return ClickTrayIcon(it->icon.window, it->icon.id, how);
+    return false;
 }
 
 bool ClickLastBalloon() {
@@ -166,7 +170,8 @@ void ForgetTrayIconsOf(HWND window) {
         if (e.icon.window == window) gone.push_back(e);
     for (const auto& e : gone) {
         JournalIcon("delete", e.icon);
-        if (state.host) state.host->Remove(e.icon);
+        if (state.host && e.balloon) state.host->HideBalloon(e.icon);
+        if (state.host && !e.icon.hidden) state.host->Remove(e.icon);
         Erase(e.icon.window, e.icon.id);
     }
 }
@@ -195,25 +200,36 @@ BOOL WINAPI Shell_NotifyIcon(DWORD message, PNOTIFYICONDATA data) {
         added.icon.id = data->uID;
         Apply(added.icon, *data, full);
         JournalIcon("add", added.icon);
-        if (TrayHost* host = Host()) host->Add(added.icon);
+        if (TrayHost* host = Host(); host != nullptr && !added.icon.hidden) host->Add(added.icon);
         if (full && (data->uFlags & NIF_INFO)) Balloon(added, *data);
         return TRUE;
     }
-    case NIM_MODIFY:
+    case NIM_MODIFY: {
         if (entry == nullptr) return FALSE;
+        bool wasHidden = entry->icon.hidden;
         Apply(entry->icon, *data, full);
-        if (data->uFlags & (NIF_MESSAGE | NIF_ICON | NIF_TIP)) {
+        if (data->uFlags & (NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_STATE)) {
             JournalIcon("modify", entry->icon);
-            if (TrayHost* host = Host()) host->Modify(entry->icon);
+            if (TrayHost* host = Host()) {
+                if (entry->icon.hidden) {
+                    if (!wasHidden) host->Remove(entry->icon);
+                } else if (wasHidden) {
+                    host->Add(entry->icon);
+                } else {
+                    host->Modify(entry->icon);
+                }
+            }
         }
         if (full && (data->uFlags & NIF_INFO)) Balloon(*entry, *data);
         return TRUE;
+    }
     case NIM_DELETE:
         if (entry == nullptr) return FALSE;
         JournalIcon("delete", entry->icon);
         if (entry->balloon)
             if (TrayHost* host = Host()) host->HideBalloon(entry->icon);
-        if (TrayHost* host = Host()) host->Remove(entry->icon);
+        if (TrayHost* host = Host(); host != nullptr && !entry->icon.hidden)
+            host->Remove(entry->icon);
         Erase(data->hWnd, data->uID);
         return TRUE;
     default: return FALSE;

@@ -15,11 +15,13 @@ struct TrayIcon {
     UINT id = 0;
     UINT callbackMessage = 0; // 0: the program asked for no callback
     HICON icon = 0;
-    std::string tip; // ANSI
+    std::string tip;     // ANSI
+    bool hidden = false; // NIS_HIDDEN: out of the tray, its balloons shown all the same
 };
 
 // A desktop's tray. Every call comes after the journal has its line; a host that cannot show
 // something leaves it unshown, as a tray that nobody looks at would.
+// Hidden icons never reach Add and Modify; one that becomes hidden is removed.
 class TrayHost {
   public:
     virtual ~TrayHost() = default;
@@ -38,14 +40,14 @@ void SetTrayHost(std::unique_ptr<TrayHost> host);
 enum class TrayClick { Left, Double, Right, Middle };
 
 // The user clicked the icon: its window gets the callback messages Windows' tray sends. False
-// when there is no such icon.
+// when there is no such icon in the tray.
 bool ClickTrayIcon(HWND window, UINT id, TrayClick how);
 // The user clicked the icon's balloon: NIN_BALLOONUSERCLICK, and the balloon is gone. False when
 // the icon shows no balloon.
 bool ClickBalloon(HWND window, UINT id);
 
-// The script's clicks: on the icon added last, and on the balloon shown last, of those that are
-// still there.
+// The script's clicks: on the icon added last of those in the tray (not hidden), and on the
+// balloon shown last, of those that are still there.
 bool ClickLastTrayIcon(TrayClick how);
 bool ClickLastBalloon();
 

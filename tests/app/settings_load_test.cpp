@@ -61,7 +61,7 @@ TEST_F(LoadSettingsTest, MissingFileGivesTheDefaults) {
     for (WORD flag :
          {Settings.ShowHeaders, Settings.ReverseSort, Settings.UnreadOnly, Settings.ActivateWindow,
           Settings.HideIcon, Settings.LaunchReader, Settings.LaunchOnMail, Settings.SuspendPoll,
-          Settings.Alarm, Settings.LastIconPosition})
+          Settings.Alarm, Settings.LastIconPosition, Settings.TrayIcon, Settings.Notify})
         EXPECT_EQ(flag, 0);
     EXPECT_STREQ(Settings.MailFile, "");
     EXPECT_STREQ(Settings.Password, "");
@@ -97,9 +97,14 @@ TEST_F(LoadSettingsTest, BooleansAreTrueOnlyForExactlyTRUE) {
     const Case cases[] = {{"TRUE", 1},      {"true", 0}, {"True", 0},  {"TRUE1", 0},
                           {"TRUEFALSE", 0}, {"1", 0},    {"FALSE", 0}, {"", 0}};
     for (const auto& c : cases) {
-        Load(std::string("ShowHeaders=") + c.stored + "\nNetErrors=" + c.stored + "\n");
+        std::string text;
+        for (const char* key : {"ShowHeaders", "NetErrors", "TrayIcon", "Notify"})
+            text += std::string(key) + "=" + c.stored + "\n";
+        Load(text);
         EXPECT_EQ(Settings.ShowHeaders, c.value) << c.stored;
         EXPECT_EQ(Settings.NetErrors, c.value) << c.stored;
+        EXPECT_EQ(Settings.TrayIcon, c.value) << c.stored;
+        EXPECT_EQ(Settings.Notify, c.value) << c.stored;
     }
 }
 

@@ -74,7 +74,7 @@ TEST_F(SaveSettingsTest, SetupKeysAreWrittenInOrder) {
         "NetErrors",     "ActivateWindow",   "HideIcon",     "LaunchReader",  "LaunchOnMail",
         "SuspendPoll",   "LastIconPosition", "WindowAction", "MessageSource", "SoundOption",
         "Login",         "Password",         "MailHost",     "IMAPMailBox",   "Alarm",
-        "ColorList",     "Security"};
+        "ColorList",     "Security",         "TrayIcon",     "Notify"};
     auto keys = Keys();
     ASSERT_GE(keys.size(), order.size());
     EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + order.size()), order);

@@ -262,13 +262,16 @@ TEST(SetupDialog, SaveWritesTheFileAndOkOnlyMarksTheChange) {
     Configured(program);
     auto run = program.Run({"syscommand 2", "control 1 click", program.DumpTo("unchanged.json"),
                             "syscommand 2", "control 108 settext Mail %n", "control 133 click",
-                            "control 101 click", program.DumpTo("saved.json"), "close"});
+                            "control 148 click", "control 149 click", "control 101 click",
+                            program.DumpTo("saved.json"), "close"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(JsonField(program.Dump("unchanged.json"), "SetupChanged"), "false");
     EXPECT_EQ(JsonField(program.Dump("saved.json"), "SetupChanged"), "false");
     std::string file = ReadFile(program.folder() / "POSTLET.INI");
     EXPECT_NE(file.find("WindowCaption=Mail %n"), std::string::npos) << file;
     EXPECT_NE(file.find("HideIcon=TRUE"), std::string::npos) << file;
+    EXPECT_NE(file.find("TrayIcon=TRUE"), std::string::npos) << file;
+    EXPECT_NE(file.find("Notify=TRUE"), std::string::npos) << file;
     // Nothing was left to ask about at exit.
     EXPECT_TRUE(EventsOf(run, "messagebox").empty()) << run.output;
     // The title follows the new caption at once.
@@ -287,7 +290,8 @@ TEST(SetupDialog, CancelPutsEveryValueBack) {
          "control 108 settext Changed", "control 113 settext C:\\MAIL.MBX", "control 122 click",
          "control 135 click", "control 140 click", "control 126 click", "control 127 click",
          "control 128 click", "control 130 click", "control 131 click", "control 132 click",
-         "control 133 click", "control 142 click", "control 143 click",
+         "control 133 click", "control 142 click", "control 143 click", "control 148 click",
+         "control 149 click",
          // A failed OK has already read the text fields into the settings.
          "control 1 click", "answer OK", "control 2 click", program.DumpTo("after.json"), "close"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -299,7 +303,7 @@ TEST(SetupDialog, CancelPutsEveryValueBack) {
           "ReverseSort",   "UnreadOnly",    "NetErrors",    "ActivateWindow", "HideIcon",
           "LaunchReader",  "LaunchOnMail",  "SuspendPoll",  "Alarm",          "LastIconPosition",
           "ColorList",     "Login",         "MailHost",     "IMAPMailBox",    "SetupChanged",
-          "DialogOpen"})
+          "DialogOpen",    "TrayIcon",      "Notify"})
         EXPECT_EQ(JsonField(after, field), JsonField(before, field)) << field;
     // The check marks really changed before the Cancel: the failed OK said why.
     auto boxes = EventsOf(run, "messagebox");

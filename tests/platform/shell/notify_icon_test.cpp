@@ -195,6 +195,52 @@ TEST_F(NotifyIconTest, AWindowThatGoesTakesItsIconsWithIt) {
     EXPECT_FALSE(win16::shell::ClickLastBalloon());
 }
 
+// A desktop's tray that notes what the layer hands it.
+class RecordingHost : public win16::shell::TrayHost {
+  public:
+    explicit RecordingHost(std::vector<std::string>& calls) : calls_(calls) {}
+    void Add(const win16::shell::TrayIcon& icon) override { Note("add", icon); }
+    void Modify(const win16::shell::TrayIcon& icon) override { Note("modify", icon); }
+    void Remove(const win16::shell::TrayIcon& icon) override { Note("remove", icon); }
+    void ShowBalloon(const win16::shell::TrayIcon& icon, const std::string& title,
+                     const std::string&, DWORD) override {
+        Note("balloon " + title, icon);
+    }
+    void HideBalloon(const win16::shell::TrayIcon& icon) override { Note("unballoon", icon); }
+
+  private:
+    void Note(const std::string& what, const win16::shell::TrayIcon& icon) {
+        calls_.push_back(what + " " + std::to_string(icon.id));
+    }
+    std::vector<std::string>& calls_;
+};
+
+TEST_F(NotifyIconTest, AHiddenIconStaysOutOfTheTrayAndShowsItsBalloons) {
+    std::vector<std::string> calls;
+    win16::shell::SetTrayHost(std::make_unique<RecordingHost>(calls));
+    NOTIFYICONDATA data = Data(NIF_MESSAGE | NIF_ICON | NIF_STATE);
+    data.dwState = data.dwStateMask = NIS_HIDDEN;
+    Balloon(data, "News", "Text");
+    ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, &data));
+    EXPECT_EQ(JsonField(journal[0], "hidden"), "true");
+    EXPECT_FALSE(win16::shell::ClickLastTrayIcon(win16::shell::TrayClick::Left))
+        << "nobody can click what the tray does not show";
+    EXPECT_TRUE(win16::shell::ClickLastBalloon());
+
+    NOTIFYICONDATA shown = Data(NIF_STATE);
+    shown.dwStateMask = NIS_HIDDEN;
+    ASSERT_TRUE(Shell_NotifyIcon(NIM_MODIFY, &shown));
+    NOTIFYICONDATA tip = Data(NIF_TIP, "tip");
+    ASSERT_TRUE(Shell_NotifyIcon(NIM_MODIFY, &tip));
+    NOTIFYICONDATA keep = Data(NIF_STATE);
+    keep.dwState = NIS_HIDDEN; // outside the mask: no change
+    ASSERT_TRUE(Shell_NotifyIcon(NIM_MODIFY, &keep));
+    ASSERT_TRUE(Shell_NotifyIcon(NIM_MODIFY, &data));
+    ASSERT_TRUE(Shell_NotifyIcon(NIM_DELETE, &data));
+    EXPECT_EQ(calls, (std::vector<std::string>{"balloon News 7", "add 7", "modify 7", "modify 7",
+                                               "remove 7", "balloon News 7", "unballoon 7"}));
+}
+
 // Runs the loop until the script has no action left.
 void RunScript() {
     HWND guard = CreateWindow(kClass, "guard", WS_POPUP, 0, 0, 1, 1, 0, 0, kInstance, nullptr);
