@@ -1,14 +1,16 @@
-// The watcher thread and its hand-over. Each Arm starts one watch (a generation); the thread polls
-// the fds together with a wake pipe, so that Disarm can end a watch at once. The pipe is written
-// only while the thread is inside a watch and emptied, under the lock, before the watch ends, so
-// no stale byte can end the next watch early.
+// The watcher thread and its hand-over. Each Arm of other fds starts one watch (a generation); the
+// thread polls the fds together with a wake pipe, so that Disarm or an Arm of other fds can end a
+// watch at once. The pipe is written only while the thread is inside a watch and emptied, under
+// the lock, before the watch ends, so no stale byte can end the next watch early.
 #include "backend/sdl/fd_watcher.h"
 
 #include "backend/fd_wait.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace win16::backend {
@@ -38,6 +40,32 @@ FdWatcher::~FdWatcher() {
     if (wakeWrite_ >= 0) ::close(wakeWrite_);
 }
 
+namespace {
+
+bool SameFds(std::span<const Backend::WaitFd> a, std::span<const Backend::WaitFd> b) {
+    return std::ranges::equal(a, b, [](const Backend::WaitFd& x, const Backend::WaitFd& y) {
+        return x.fd == y.fd && x.read == y.read && x.write == y.write;
+    });
+}
+
+// What each fd stands for. A number closed and opened again for another socket is another file,
+// which a poll already under way on the old one would never report.
+std::vector<FdWatcher::FileId> FilesOf(std::span<const Backend::WaitFd> fds) {
+    std::vector<FdWatcher::FileId> files;
+    files.reserve(fds.size());
+    for (const Backend::WaitFd& fd : fds) {
+        struct stat st {};
+        if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0) {
+            files.push_back({0, 0});
+        } else {
+            files.push_back({st.st_dev, st.st_ino});
+        }
+    }
+    return files;
+}
+
+} // namespace
+
 void FdWatcher::Arm(std::span<const Backend::WaitFd> fds) {
     if (!thread_.joinable()) {
         int ends[2];
@@ -48,9 +76,14 @@ void FdWatcher::Arm(std::span<const Backend::WaitFd> fds) {
     }
     {
         std::lock_guard lock(mutex_);
+        // The watch of these fds still runs (no fd was ready since): it goes on as it is.
+        std::vector<FileId> files = FilesOf(fds);
+        if (armed_ && busy_ && SameFds(fds_, fds) && files == files_) return;
         fds_.assign(fds.begin(), fds.end());
+        files_ = std::move(files);
         armed_ = true;
         ++generation_;
+        if (busy_) (void)!::write(wakeWrite_, "a", 1); // ends the watch of the old fds
     }
     changed_.notify_all();
 }
@@ -74,15 +107,18 @@ void FdWatcher::Run() {
         busy_ = true;
         lock.unlock();
 
-        if (PollFds(fds, std::nullopt, wakeRead_)) {
-            SDL_Event wake{};
-            wake.type = wakeEventType_;
-            SDL_PushEvent(&wake);
-        }
+        bool ready = PollFds(fds, std::nullopt, wakeRead_);
 
         lock.lock();
         Drain(wakeRead_);
         busy_ = false;
+        // Pushed only now that the watch has ended under the lock: a wait that this event ends
+        // and that arms again finds no watch running and starts one.
+        if (ready) {
+            SDL_Event wake{};
+            wake.type = wakeEventType_;
+            SDL_PushEvent(&wake);
+        }
         changed_.notify_all();
     }
 }

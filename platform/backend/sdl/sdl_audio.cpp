@@ -1,6 +1,7 @@
 // SDL audio with a queue instead of a callback: a new sound clears what is queued and queues its
 // samples, which cuts the old sound off where it was. The device is kept open for the sound's
-// length and a short tail that lets the hardware's buffer run out, then closed.
+// length and a short tail that lets the hardware's buffer run out, then closed together with
+// SDL's audio subsystem; so is a device that cannot be opened.
 #include "backend/sdl/sdl_audio.h"
 
 #include <SDL.h>
@@ -21,6 +22,9 @@ constexpr std::chrono::milliseconds kTail{300};
 extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 void QuietAlsa() {
+    static bool done = false;
+    if (done) return;
+    done = true;
     void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
     if (alsa == nullptr) return; // no ALSA: nothing of it can print either
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
@@ -32,7 +36,6 @@ void QuietAlsa() {
 
 SdlAudio::~SdlAudio() {
     Close();
-    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlAudio::Report(const char* what) {
@@ -48,9 +51,18 @@ void SdlAudio::ReportNoDevice() {
     std::fputs("no audio device: sounds are journaled only\n", stderr);
 }
 
-void SdlAudio::Close() {
+void SdlAudio::CloseDevice() {
     if (device_ != 0) SDL_CloseAudioDevice(device_);
     device_ = 0;
+}
+
+void SdlAudio::Close() {
+    CloseDevice();
+    // While it is initialised SDL's audio keeps threads of its own (one looks for devices coming
+    // and going, some drivers keep a connection to a sound server), which would wake an idle
+    // program many times a second; the next sound starts it again.
+    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    subsystem_ = false;
 }
 
 bool SdlAudio::Play(const Sound& sound) {
@@ -67,7 +79,7 @@ bool SdlAudio::Play(const Sound& sound) {
         }
         subsystem_ = true;
     }
-    if (device_ != 0 && (rate_ != sound.rate || channels_ != sound.channels)) Close();
+    if (device_ != 0 && (rate_ != sound.rate || channels_ != sound.channels)) CloseDevice();
     if (device_ == 0) {
         SDL_AudioSpec want{};
         want.freq = sound.rate;
@@ -77,6 +89,7 @@ bool SdlAudio::Play(const Sound& sound) {
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
         if (device_ == 0) {
             ReportNoDevice();
+            Close();
             return false;
         }
         rate_ = sound.rate;
@@ -86,6 +99,7 @@ bool SdlAudio::Play(const Sound& sound) {
     if (bytes > 0 &&
         SDL_QueueAudio(device_, sound.samples.data(), static_cast<Uint32>(bytes)) != 0) {
         Report("the sound cannot be queued");
+        Close();
         return false;
     }
     SDL_PauseAudioDevice(device_, 0);

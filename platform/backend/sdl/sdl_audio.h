@@ -1,6 +1,7 @@
 // Sound through SDL audio. The device opens on the first sound, in the sound's own rate and
 // channels (SDL converts to what the hardware takes), and closes again once the sound has ended,
-// so an idle program keeps no audio stream running. A machine without a sound device still runs:
+// and SDL's audio subsystem with it, so an idle program keeps no audio stream or audio thread
+// running. A machine without a sound device still runs:
 // Play answers false and says so on standard error in one line, once.
 #pragma once
 
@@ -25,10 +26,11 @@ class SdlAudio {
     bool Play(const Sound& sound);
     // While the device is open: when the sound will have ended and the device may close.
     std::optional<TimePoint> OpenUntil() const;
-    // Closes the device once its sound has ended.
+    // Closes the device and the audio subsystem once the sound has ended.
     void Idle(TimePoint now);
 
   private:
+    void CloseDevice();
     void Close();
     void Report(const char* what);
     void ReportNoDevice();

@@ -148,7 +148,13 @@ std::vector<HostEvent> SdlBackend::Wait(std::optional<std::chrono::milliseconds>
         std::optional<Clock::time_point> until = deadline;
         if (auto audio = audio_.OpenUntil()) until = until ? std::min(*until, *audio) : *audio;
 
-        if (watching) watcher_.Arm(fds);
+        // The watch is left on after the wait: an idle loop waits on the same fds each time, and
+        // finds the watch still running.
+        if (watching) {
+            watcher_.Arm(fds);
+        } else {
+            watcher_.Disarm();
+        }
         int got;
         if (until) {
             auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - now).count();
@@ -157,7 +163,6 @@ std::vector<HostEvent> SdlBackend::Wait(std::optional<std::chrono::milliseconds>
         } else {
             got = SDL_WaitEvent(&event);
         }
-        if (watching) watcher_.Disarm();
         if (got != 0) Translate(event, events);
     }
 }

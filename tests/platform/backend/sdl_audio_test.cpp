@@ -2,9 +2,11 @@
 // and says so once, and the program goes on.
 #include "backend/sdl/sdl_audio.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -33,6 +35,16 @@ class AudioDriver {
     std::optional<std::string> old_;
 };
 
+// The threads of this process: SDL's audio runs some of its own while it is initialised.
+long Threads() {
+    long n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        ++n;
+    }
+    return n;
+}
+
 Sound Tone(int rate, int channels, int frames) {
     Sound sound;
     sound.rate = rate;
@@ -45,6 +57,7 @@ Sound Tone(int rate, int channels, int frames) {
 
 TEST(SdlAudio, PlaysAndCutsOffOnADevice) {
     AudioDriver driver("dummy"); // a device that plays into nothing
+    const long threadsBefore = Threads();
     SdlAudio audio;
     EXPECT_FALSE(audio.OpenUntil()) << "no device before the first sound";
     ASSERT_TRUE(audio.Play(Tone(22050, 1, 22050))); // one second
@@ -61,12 +74,22 @@ TEST(SdlAudio, PlaysAndCutsOffOnADevice) {
     EXPECT_LT(*until, std::chrono::steady_clock::now() + 1s);
     EXPECT_TRUE(audio.Play(Sound{})) << "an empty sound is silence, not a failure";
 
-    // Once the sound has played out, the device closes, so an idle program keeps no stream.
+    // Once the sound has played out, the device closes and SDL's audio with it, so an idle
+    // program keeps neither a stream nor a thread that wakes it.
     until = audio.OpenUntil();
     ASSERT_TRUE(until);
+    EXPECT_GT(Threads(), threadsBefore) << "the device plays on a thread of its own";
+    audio.Idle(*until - 100ms);
+    EXPECT_TRUE(audio.OpenUntil()) << "still playing";
     std::this_thread::sleep_until(*until);
     audio.Idle(std::chrono::steady_clock::now());
     EXPECT_FALSE(audio.OpenUntil());
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_EQ(Threads(), threadsBefore);
+
+    // The next sound opens both again.
+    ASSERT_TRUE(audio.Play(Tone(22050, 1, 220)));
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 
     Sound broken = Tone(22050, 1, 10);
     broken.rate = 0;
@@ -82,6 +105,21 @@ TEST(SdlAudio, WithoutADeviceAnswersFalseAndSaysSoOnce) {
     std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(said, "no audio device: sounds are journaled only\n") << "said once, in one line";
     EXPECT_FALSE(audio.OpenUntil());
+}
+
+// A driver that starts but finds no device to open (ALSA on a machine without a sound card, the
+// usual case on a server) leaves nothing of SDL's audio running, so nothing goes on looking for
+// a device while the program is idle.
+TEST(SdlAudio, ADeviceThatCannotOpenLeavesNoAudioRunning) {
+    if (std::filesystem::exists("/dev/snd")) GTEST_SKIP() << "this machine has a sound device";
+    AudioDriver driver("alsa");
+    const long threadsBefore = Threads();
+    SdlAudio audio;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(audio.Play(Tone(22050, 1, 2205)));
+    (void)::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_EQ(Threads(), threadsBefore);
 }
 
 } // namespace

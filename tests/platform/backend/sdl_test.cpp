@@ -285,6 +285,17 @@ long Sleeps() {
     return -1;
 }
 
+// The times any thread of this process was put on a CPU: every wake-up, whichever thread it woke.
+long ProcessWakeups() {
+    long total = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream stat(task.path() / "schedstat");
+        long running = 0, waiting = 0, slices = 0;
+        if (stat >> running >> waiting >> slices) total += slices;
+    }
+    return total;
+}
+
 TEST_F(SdlBackendTest, WaitSleepsUntilItsTimeoutOrAnFd) {
     Backend& backend = Open();
     backend.Present(Screen()); // nothing on the screen: the program is all hidden
@@ -323,6 +334,37 @@ TEST_F(SdlBackendTest, WaitSleepsUntilItsTimeoutOrAnFd) {
     EXPECT_LT(woke, 5s);
     ::close(ends[0]);
     ::close(ends[1]);
+
+    // An idle loop waits on the same fds time after time: the watch goes on from wait to wait,
+    // so a wait wakes the process about once, not the watcher thread twice more besides.
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    fds[0] = {ends[0], true, false};
+    backend.Wait(10ms, fds);
+    long wakeupsBefore = ProcessWakeups();
+    for (int i = 0; i < 10; ++i) backend.Wait(50ms, fds);
+    EXPECT_LT(ProcessWakeups() - wakeupsBefore, 20) << "ten waits on the same fds";
+
+    // The same fd number closed and opened again is another file, which the watch must see. The
+    // old pipe's writing end stays open, so nothing ends the watch of the old reading end.
+    int oldNumber = ends[0];
+    int oldWriter = ends[1];
+    ::close(ends[0]);
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_EQ(ends[0], oldNumber) << "the lowest free number comes back";
+    fds[0] = {ends[0], true, false};
+    std::thread late([&] {
+        std::this_thread::sleep_for(50ms);
+        ASSERT_EQ(::write(ends[1], "y", 1), 1);
+    });
+    start = Clock::now();
+    backend.Wait(10s, fds);
+    woke = Clock::now() - start;
+    late.join();
+    EXPECT_TRUE(fds[0].readyRead);
+    EXPECT_LT(woke, 5s);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    ::close(oldWriter);
 }
 
 TEST_F(SdlBackendTest, ScreenModeShowsTheComposedScreenInOneWindow) {
