@@ -172,6 +172,9 @@ TEST_P(ScanFileTable, ShowsItsMessages) {
 
 const std::string Alice = "Alice Example", Bob = "Bob Builder", Carol = "Carol van Dyke";
 const std::string Pad255 = "X-Pad: " + std::string(248, 'p'); // exactly 255 characters
+// Body lines behind the lines in question, so that those lie where the scan reads a block at a
+// time rather than in the last bytes of the file.
+const std::string BodyText = "the last lines of the body\n"s + std::string(200, 'z') + "\n";
 
 const FileCase FileCases[] = {
     {"FromLinesAll",
@@ -296,6 +299,58 @@ const FileCase FileCases[] = {
      "WHITE.CNM",
      false,
      {{"Olga", "<no subject>"}},
+     {}},
+    // Body lines are passed over without being copied; what of them still counts must be seen.
+    {"FromAtThePieceBoundariesOfALongBodyLineBeginsMessages",
+     "From a@x\nFrom: A\nSubject: one\n\n" + std::string(255, 'b') + "From b@x\nFrom: B\n" +
+         "Subject: two\n\n" + std::string(510, 'c') + "From c@x\nSubject: three\n\n" +
+         std::string(300, 'd') + "From d@x is inside the line\n",
+     "PIECES.MBX",
+     false,
+     {{"A", "one"}, {"B", "two"}, {"<no from>", "three"}},
+     {}},
+    {"ALongLineBeforeAMessageOfItsOwn",
+     "From a@x\nFrom: A\nSubject: one\n\n" + std::string(200, 'b') + "\n" + std::string(1000, 'c') +
+         "\nFrom b@x\nFrom: B\nSubject: two\n",
+     "LONGBODY.MBX",
+     false,
+     {{"A", "one"}, {"B", "two"}},
+     {}},
+    {"StatusInTheBodyCountsWhenTheHeaderHadNone",
+     "From a@x\nFrom: A\nSubject: read\n\nsome text\nStatus: RO\n"
+     "From b@x\nFrom: B\nSubject: unread\n\nStatus: O\nStatus: RO\n",
+     "BODYSTAT.MBX",
+     true,
+     {{"B", "unread"}},
+     {}},
+    {"WhiteLinesEndTheHeaderFoldedLinesDoNot",
+     "From a@x\nReceived: by x\n\tfor y\n  two blanks\nFrom: A\nSubject: one\n"
+     "From b@x\nReceived: by x\n \nFrom: B\nSubject: body\n"
+     "From c@x\nX-A: 1\n \t \nSubject: body\n"
+     "From d@x\nX-A: 1\n\r\nFrom: D\n"
+     "From e@x\nX-A: 1\n\nFrom: E\n" +
+         BodyText,
+     "WHITE.MBX",
+     false,
+     {{"A", "one"},
+      {"<no from>", "<no subject>"},
+      {"<no from>", "<no subject>"},
+      {"<no from>", "<no subject>"},
+      {"<no from>", "<no subject>"}},
+     {}},
+    {"CrsInBodyLines",
+     "From a@x\nFrom: A\nSubject: one\n\ntext\rFrom b@x\r\nmore\r\nFrom c@x\r\n"
+     "From: C\r\n\r\n" +
+         std::string(254, 'e') + "\r\nFrom d@x\r\nSubject: D\r\n" + BodyText,
+     "CR.MBX",
+     false,
+     {{"A", "one"}, {"C", "<no subject>"}, {"<no from>", "D"}},
+     {}},
+    {"CtrlZInABodyEndsTheText",
+     "From a@x\nFrom: A\nSubject: one\n\ntext\n\x1A" + BodyText + "From b@x\nFrom: B\n",
+     "CTRLZ.MBX",
+     false,
+     {{"A", "one"}},
      {}},
 };
 
@@ -465,6 +520,24 @@ TEST_F(ScannerTest, HundredFiftyMessagesShowTheLastHundred) {
     ASSERT_EQ(HeaderList.count, 100);
     for (int i = 0; i < 100; ++i) {
         EXPECT_EQ(HeaderList.shown[i].ordinal, 50 + i);
+        EXPECT_EQ(HeaderList.shown[i].subject, "Message " + std::to_string(50 + i));
+    }
+}
+
+// The separator that closes the last of 150 messages begins none; the header list puts back the
+// record it displaced, which must still have its text.
+TEST_F(ScannerTest, HundredFiftySeparatedMessagesShowTheLastHundred) {
+    std::string box;
+    for (int i = 0; i < 150; ++i)
+        box += "\x01\x01\x01\x01\nFrom: S" + std::to_string(i) + "\nSubject: Message " +
+               std::to_string(i) + "\n\nText.\n\x01\x01\x01\x01\n";
+    Put("BIG.MMF", box);
+    EXPECT_EQ(ScanMailFiles(), 0);
+    EXPECT_EQ(HeaderList.total, 150);
+    ASSERT_EQ(HeaderList.count, 100);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(HeaderList.shown[i].ordinal, 50 + i);
+        EXPECT_EQ(HeaderList.shown[i].from, "S" + std::to_string(50 + i));
         EXPECT_EQ(HeaderList.shown[i].subject, "Message " + std::to_string(50 + i));
     }
 }
