@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libfontconfig-dev libpng-dev fonts-liberation
   libsdl2-dev xvfb xauth libx11-dev libxtst-dev
-  openbox xterm x11-utils x11-apps xdotool
+  openbox xterm x11-utils x11-apps xdotool xserver-xephyr
   libcrypt-dev
   dovecot-core dovecot-pop3d dovecot-imapd
   libssl-dev openssl

@@ -19,12 +19,26 @@ namespace win16::backend {
 
 // One thing on the screen: a visible top-level window or a desktop icon, front to back.
 struct SceneItem {
+    // What kind of window the host is to see it as, so that a window manager treats it so.
+    enum class Role {
+        Window, // a window of the program's, with a place in the taskbar
+        Icon,   // a desktop icon: shaped to its picture and title, out of the taskbar
+        Popup,  // a menu or a drop-down list: above its owner, never framed, never in a taskbar
+        Dialog, // a window that belongs to another (`owner`): a dialog or message box
+    };
     uint32_t id = 0; // stable while the item exists (window handle, or icon)
     RECT rect{};     // screen rectangle
     std::shared_ptr<const gdi::Surface> surface; // rect's size
     bool active = false;
     std::string title; // ANSI text
-    bool icon = false; // a desktop icon: its host window stays out of the host's taskbar
+    Role role = Role::Window;
+    uint32_t owner = 0; // Dialog and Popup: the item it belongs to, 0 for none
+    // Which of the surface's pixels the item covers (1) and which show what lies beneath (0),
+    // row by row; empty: the whole rectangle.
+    std::shared_ptr<const std::vector<uint8_t>> shape;
+    // The picture that stands for the window (its class icon) with alpha in the top byte, for the
+    // host's taskbar and window switcher; null for none.
+    std::shared_ptr<const gdi::Surface> picture;
 };
 
 struct Scene {
@@ -39,15 +53,32 @@ struct Scene {
 // Escape and Ctrl with a letter stand for; Alt combinations give no Char, as their KeyDown has
 // `alt` set. Close and Focus name the scene item whose host window the user closed or focused; a
 // host window that shows the whole screen names the active item (the front one when none is).
+// DisplaySize tells the host display's new size (x wide, y high) after the display changed it.
 struct HostEvent {
-    enum class Kind { MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp, Char, Close, Focus };
+    enum class Kind {
+        MouseMove,
+        ButtonDown,
+        ButtonUp,
+        KeyDown,
+        KeyUp,
+        Char,
+        Close,
+        Focus,
+        DisplaySize
+    };
     Kind kind = Kind::MouseMove;
-    int x = 0, y = 0;    // MouseMove, ButtonDown, ButtonUp
+    int x = 0, y = 0;    // MouseMove, ButtonDown, ButtonUp; DisplaySize: width, height
     int button = 0;      // 1 left, 2 right, 3 middle
     int virtualKey = 0;  // KeyDown, KeyUp: a VK_ code
     bool alt = false;    // KeyDown, KeyUp: Alt was held
     char character = 0;  // Char: an ANSI character
     uint32_t itemId = 0; // Close, Focus: the scene item the host window belongs to
+};
+
+// The size of a host display, in pixels.
+struct DisplayExtent {
+    int width = 0;
+    int height = 0;
 };
 
 // Sound data in the host's terms: 16-bit signed interleaved samples.
@@ -85,6 +116,10 @@ class Backend {
     // the headless backend keeps it in memory. nullopt puts no text there, or finds none.
     virtual void SetClipboardText(const std::optional<std::string>& text) = 0;
     virtual std::optional<std::string> ClipboardText() = 0;
+
+    // The size of the display the backend shows on; nullopt without one (headless). A change
+    // comes later as a DisplaySize event.
+    virtual std::optional<DisplayExtent> DisplaySize() { return std::nullopt; }
 
     // The top-level windows of other programs on the host's display, for the tasks that run as
     // host processes: the windows that belong to any of `processes` (or their descendants), by

@@ -1,6 +1,7 @@
 // Composing the screen from a scene. Items come front first, so they are drawn in reverse; an item
 // whose surface is smaller than its rectangle (USER resizes the surface just after the rectangle)
-// contributes only the pixels it has.
+// contributes only the pixels it has. A shaped item (a desktop icon) leaves what lies beneath it
+// where its shape is clear.
 #include "backend/compose.h"
 
 #include <algorithm>
@@ -26,11 +27,19 @@ gdi::Surface ComposeScreen(const Scene& scene) {
         int right = std::min<int>(item.rect.left + width, screen.width);
         int bottom = std::min<int>(item.rect.top + height, screen.height);
         if (left >= right || top >= bottom) continue;
+        const std::vector<uint8_t>* shape = item.shape.get();
+        if (shape != nullptr && shape->size() != source.pixels.size()) shape = nullptr;
         for (int y = top; y < bottom; ++y) {
             const uint32_t* from = source.pixels.data() +
                                    static_cast<size_t>(y - item.rect.top) * source.width +
                                    (left - item.rect.left);
-            std::memcpy(&screen.At(left, y), from, sizeof(uint32_t) * (right - left));
+            if (shape == nullptr) {
+                std::memcpy(&screen.At(left, y), from, sizeof(uint32_t) * (right - left));
+                continue;
+            }
+            const uint8_t* covers = shape->data() + (from - source.pixels.data());
+            for (int x = left; x < right; ++x)
+                if (covers[x - left] != 0) screen.At(x, y) = from[x - left];
         }
     }
     return screen;

@@ -1,6 +1,7 @@
 // The display's size, depth and colour matching.
 #include "gdi/display.h"
 
+#include "backend/backend.h"
 #include "gdi/surface.h"
 
 #include <array>
@@ -13,6 +14,8 @@ namespace {
 
 struct DisplayState {
     DisplayInfo info;
+    bool sized = false; // the screen's size is settled on first use
+    bool fixed = false; // by POSTLET_SCREEN: the host display's changes do not move it
     std::shared_ptr<Surface> screen;
 };
 
@@ -40,24 +43,60 @@ long Distance(uint32_t a, uint32_t b) {
     return dr * dr + dg * dg + db * db;
 }
 
-// A screen size "WxH" with both sides between 64 and 8192 pixels; anything else keeps the default.
-void ReadScreenSize(DisplayInfo& info) {
-    info.width = 1024;
-    info.height = 768;
-    const char* screen = std::getenv("POSTLET_SCREEN");
-    if (screen == nullptr) return;
-    int w = 0, h = 0;
-    char tail = 0;
-    if (std::sscanf(screen, "%dx%d%c", &w, &h, &tail) != 2) return;
-    if (w < 64 || h < 64 || w > 8192 || h > 8192) return;
-    info.width = w;
-    info.height = h;
+// The screen's coordinates must fit the 16-bit records with room for frames beyond it.
+bool ScreenSizeFits(int width, int height) {
+    return width >= kMinScreenWidth && height >= kMinScreenHeight && width <= kMaxScreenSide &&
+           height <= kMaxScreenSide;
+}
+
+// POSTLET_SCREEN ("WxH") where it is set and fits; else the size of the host display the program
+// shows on, so that a maximized window fills it and icons line its bottom edge; else 1024x768
+// (headless, or a display too small or too large for the records).
+void SettleScreenSize(DisplayInfo& info, bool& fixed) {
+    if (const char* text = std::getenv("POSTLET_SCREEN"); text != nullptr && *text != '\0') {
+        int w = 0, h = 0;
+        char tail = 0;
+        if (std::sscanf(text, "%dx%d%c", &w, &h, &tail) == 2 && ScreenSizeFits(w, h)) {
+            info.width = w;
+            info.height = h;
+            fixed = true;
+            return;
+        }
+        std::fprintf(stderr, "postlet: POSTLET_SCREEN %s is not a size from %dx%d to %dx%d\n", text,
+                     kMinScreenWidth, kMinScreenHeight, kMaxScreenSide, kMaxScreenSide);
+    }
+    if (auto host = backend::Current().DisplaySize();
+        host && ScreenSizeFits(host->width, host->height)) {
+        info.width = host->width;
+        info.height = host->height;
+    }
 }
 
 } // namespace
 
 const DisplayInfo& Display() {
-    return State();
+    DisplayState& shared = Shared();
+    if (!shared.sized) {
+        shared.sized = true;
+        SettleScreenSize(shared.info, shared.fixed);
+    }
+    return shared.info;
+}
+
+bool ScreenSizeFollowed() {
+    Display();
+    return !Shared().fixed;
+}
+
+bool SetScreenSize(int width, int height) {
+    Display();
+    DisplayState& shared = Shared();
+    if (!ScreenSizeFits(width, height)) return false;
+    if (shared.info.width == width && shared.info.height == height) return false;
+    shared.info.width = width;
+    shared.info.height = height;
+    if (shared.screen) shared.screen->Resize(width, height, PixelOf(RGB(192, 192, 192)));
+    return true;
 }
 
 void InitDisplay() {
@@ -66,14 +105,14 @@ void InitDisplay() {
     bool sixteen = colors != nullptr && std::strcmp(colors, "16") == 0;
     info.colors = sixteen ? 16 : 1 << 24;
     info.bitsPixel = sixteen ? 4 : 24;
-    ReadScreenSize(info);
 }
 
 std::shared_ptr<Surface> ScreenSurface() {
+    const DisplayInfo& info = Display();
     auto& shared = Shared();
     if (!shared.screen)
-        shared.screen = std::make_shared<Surface>(shared.info.width, shared.info.height,
-                                                  PixelOf(RGB(192, 192, 192)));
+        shared.screen =
+            std::make_shared<Surface>(info.width, info.height, PixelOf(RGB(192, 192, 192)));
     return shared.screen;
 }
 

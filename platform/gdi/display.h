@@ -1,7 +1,8 @@
 // The display device: its size and colour depth, chosen at start-up. A true-colour display by
 // default; POSTLET_COLORS=16 gives the 16-colour palette of a VGA display instead, so that the
-// program's colour matching can be seen at work. POSTLET_SCREEN=WxH sets the screen's size
-// (1024x768 by default).
+// program's colour matching can be seen at work. The screen is as large as the host display the
+// program starts on, and follows that display's changes of size; POSTLET_SCREEN=WxH fixes it
+// instead (headless, without it: 1024x768).
 #pragma once
 
 #include <windows.h>
@@ -18,8 +19,19 @@ struct DisplayInfo {
     int height = 768;
 };
 
+// The screen's sides: below the minimum no dialog fits, above the maximum the 16-bit coordinates
+// of a window beyond the screen's edge would not.
+constexpr int kMinScreenWidth = 320;
+constexpr int kMinScreenHeight = 200;
+constexpr int kMaxScreenSide = 8192;
+
+// The display; its size is settled on the first call (POSTLET_SCREEN, else the host display's).
 const DisplayInfo& Display();
-void InitDisplay(); // reads POSTLET_COLORS and POSTLET_SCREEN
+void InitDisplay(); // reads POSTLET_COLORS
+// Whether the screen follows the host display's size (POSTLET_SCREEN does not fix it).
+bool ScreenSizeFollowed();
+// Gives the screen a new size; false when it has that size already or the size does not fit.
+bool SetScreenSize(int width, int height);
 
 struct Surface;
 // The surface of the whole screen, which DCs of the display device (CreateDC("DISPLAY")) draw

@@ -7,6 +7,7 @@
 #include "backend/backend.h"
 #include "harness/clock.h"
 #include "harness/script_runner.h"
+#include "user/screen_change.h"
 #include "user/window_internal.h"
 
 #include <algorithm>
@@ -60,6 +61,7 @@ void FeedHostEvents(std::span<const backend::HostEvent> events, bool hostTypes) 
                 Activate(w, true);
             break;
         }
+        case Kind::DisplaySize: FollowDisplaySize(e.x, e.y); break;
         }
     }
 }

@@ -38,6 +38,8 @@ struct IconObject {
     // The images as GDI bitmaps of the display, made on the first DrawIcon.
     HBITMAP colorBitmap = 0;
     HBITMAP maskBitmap = 0;
+    // The icon as a host picture with alpha, made when a host window first shows it.
+    std::shared_ptr<const gdi::Surface> picture;
 };
 
 struct IconState {
@@ -166,6 +168,28 @@ bool DrawIconOn(gdi::Surface& surface, int x, int y, HICON icon) {
         }
     }
     return true;
+}
+
+std::shared_ptr<const gdi::Surface> IconPicture(HICON icon) {
+    IconObject* object = State().icons.Get(icon);
+    if (object == nullptr) return nullptr;
+    if (!object->picture) {
+        const gdi::Surface& color = *object->color;
+        const gdi::Surface& mask = *object->mask;
+        auto picture = std::make_shared<gdi::Surface>(color.width, color.height, 0);
+        for (int row = 0; row < color.height; ++row) {
+            for (int col = 0; col < color.width; ++col) {
+                uint32_t c = color.At(col, row) & 0x00FFFFFF;
+                // Where the mask lets the background through, only an inverting pixel (a colour
+                // XORed onto it) shows anything; a picture has no background to invert, so it
+                // shows the colour itself.
+                bool clear = (mask.At(col, row) & 0x00FFFFFF) != 0 && c == 0;
+                picture->At(col, row) = clear ? 0 : 0xFF000000 | c;
+            }
+        }
+        object->picture = std::move(picture);
+    }
+    return object->picture;
 }
 
 HICON CreateIconObject(const IconImage& image, std::string name) {

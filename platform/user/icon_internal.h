@@ -8,6 +8,7 @@
 #include "gdi/surface.h"
 #include "user/dib.h"
 
+#include <memory>
 #include <string>
 
 namespace win16::user {
@@ -24,6 +25,11 @@ std::string IconName(HICON icon);
 // the AND mask first, then the colours XORed in. Parts outside the surface are left out. False
 // for a handle that is no icon.
 bool DrawIconOn(gdi::Surface& surface, int x, int y, HICON icon);
+
+// The icon as the host shows a program's picture (a taskbar's, a window switcher's): its colours
+// with alpha in the top byte, 0xFF where the icon is opaque and 0 where it lets the background
+// through. Made once an icon; null for a handle that is no icon.
+std::shared_ptr<const gdi::Surface> IconPicture(HICON icon);
 
 // The bits a pixel of the icon images that suit the display: 4 (16 colours) or 8 (256).
 int PreferredIconBits();

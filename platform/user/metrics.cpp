@@ -4,7 +4,7 @@
 //
 // | metric                             | value          | what it measures                        |
 // |------------------------------------|----------------|-----------------------------------------|
-// | SM_CXSCREEN, SM_CYSCREEN           | W, H           | the screen (POSTLET_SCREEN, 1024×768)   |
+// | SM_CXSCREEN, SM_CYSCREEN           | W, H           | the screen (gdi/display.h)              |
 // | SM_CXFULLSCREEN, SM_CYFULLSCREEN   | W, H − 20      | a maximized client area                 |
 // | SM_CXVSCROLL, SM_CYVSCROLL         | 17, 17         | vertical scroll bar width, arrow height |
 // | SM_CXHSCROLL, SM_CYHSCROLL         | 17, 17         | horizontal arrow width, bar height      |
@@ -23,6 +23,7 @@
 // | SM_CXICONSPACING, SM_CYICONSPACING | 75, 75         | cell of an icon on the desktop          |
 // | SM_MOUSEPRESENT                    | 1              |                                         |
 // | any other index                    | 0              |                                         |
+#include "gdi/display.h"
 #include "user/window_internal.h"
 
 #include <cstdio>
@@ -30,23 +31,6 @@
 
 namespace win16::user {
 namespace {
-
-ScreenSize ReadScreen() {
-    ScreenSize size;
-    const char* text = std::getenv("POSTLET_SCREEN");
-    int w = 0, h = 0;
-    if (text != nullptr && std::sscanf(text, "%dx%d", &w, &h) == 2) {
-        // The screen's coordinates must fit the 16-bit records with room for frames beyond it.
-        if (w >= 320 && h >= 200 && w <= 8192 && h <= 8192) {
-            size.width = w;
-            size.height = h;
-        } else {
-            std::fprintf(stderr, "postlet: POSTLET_SCREEN %s is out of range; using %dx%d\n", text,
-                         size.width, size.height);
-        }
-    }
-    return size;
-}
 
 bool HasThickFrame(DWORD style) {
     return (style & WS_THICKFRAME) && (style & (WS_DLGFRAME | WS_BORDER)) != WS_DLGFRAME;
@@ -59,9 +43,9 @@ bool HasDialogFrame(DWORD style, DWORD exStyle) {
 
 } // namespace
 
-const ScreenSize& Screen() {
-    static const ScreenSize size = ReadScreen();
-    return size;
+ScreenSize Screen() {
+    const gdi::DisplayInfo& display = gdi::Display();
+    return ScreenSize{display.width, display.height};
 }
 
 int FrameWidth(DWORD style, DWORD exStyle) {

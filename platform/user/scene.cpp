@@ -7,6 +7,8 @@
 #include "backend/compose.h"
 #include "user/caret.h"
 #include "user/eventloop.h"
+#include "user/icon_internal.h"
+#include "user/nonclient.h"
 #include "user/window_internal.h"
 
 #include <algorithm>
@@ -49,6 +51,58 @@ POINT IconOffset(const Window& w) {
                  static_cast<int16_t>(w.window.top - item.top)};
 }
 
+// Where the icon's title lies on the desktop item's surface; empty for an icon without a title.
+RECT IconTitleArea(const Window& w, const gdi::Surface& surface) {
+    if (w.iconTitleWidth <= 0 || w.iconTitleHeight <= 0) return RECT{};
+    POINT icon = IconOffset(w);
+    int iconWidth = w.window.right - w.window.left, iconHeight = w.window.bottom - w.window.top;
+    int left = icon.x + iconWidth / 2 - w.iconTitleWidth / 2;
+    left = std::clamp(left, 0, std::max(0, surface.width - w.iconTitleWidth));
+    return RECT{static_cast<int16_t>(left), static_cast<int16_t>(icon.y + iconHeight + 2),
+                static_cast<int16_t>(left + w.iconTitleWidth),
+                static_cast<int16_t>(icon.y + iconHeight + 2 + w.iconTitleHeight)};
+}
+
+// The part of a desktop icon's surface that is the icon and its title. The screen has a desktop
+// of one colour, so wherever the icon's cell shows that colour it shows the desktop, and the host
+// shows its own desktop there instead; the title keeps its box, so that it reads on any desktop.
+std::shared_ptr<const std::vector<uint8_t>> IconShape(const Window& w) {
+    const gdi::Surface& surface = *w.surface;
+    auto shape = std::make_shared<std::vector<uint8_t>>(surface.pixels.size(), 0);
+    if (surface.pixels.size() != static_cast<size_t>(surface.width) * surface.height) return shape;
+    uint32_t desktop = DesktopPixel();
+    POINT icon = IconOffset(w);
+    int right = std::min<int>(icon.x + w.window.right - w.window.left, surface.width);
+    int bottom = std::min<int>(icon.y + w.window.bottom - w.window.top, surface.height);
+    for (int y = std::max<int>(icon.y, 0); y < bottom; ++y)
+        for (int x = std::max<int>(icon.x, 0); x < right; ++x)
+            if ((surface.At(x, y) & 0x00FFFFFF) != desktop) (*shape)[y * surface.width + x] = 1;
+    RECT title = IconTitleArea(w, surface);
+    for (int y = std::max<int>(title.top, 0); y < std::min<int>(title.bottom, surface.height); ++y)
+        for (int x = std::max<int>(title.left, 0); x < std::min<int>(title.right, surface.width);
+             ++x)
+            (*shape)[y * surface.width + x] = 1;
+    return shape;
+}
+
+// The class icon that stands for a window: its own class's, else that of the window it belongs
+// to (a dialog's class has none).
+HICON RepresentingIcon(const Window& w) {
+    const Window* at = &w;
+    for (int depth = 0; at != nullptr && depth < 16; ++depth) {
+        if (at->windowClass != nullptr && at->windowClass->icon != 0) return at->windowClass->icon;
+        at = at->owner != 0 ? FindWindowRecord(at->owner) : nullptr;
+    }
+    return 0;
+}
+
+backend::SceneItem::Role RoleOf(const Window& w) {
+    using Role = backend::SceneItem::Role;
+    if (w.IsMinimized()) return Role::Icon;
+    if (IsTransientPopup(w)) return Role::Popup;
+    return w.owner != 0 ? Role::Dialog : Role::Window;
+}
+
 uint32_t ContrastPixel(uint32_t background) {
     int r = (background >> 16) & 0xFF, g = (background >> 8) & 0xFF, b = background & 0xFF;
     return (r * 299 + g * 587 + b * 114) / 1000 < 128 ? 0x00FFFFFF : 0x00000000;
@@ -84,6 +138,10 @@ backend::Scene BuildScene() {
         item.surface = WithCaret(*w);
         item.active = h == active;
         item.title = w->text;
+        item.role = RoleOf(*w);
+        item.owner = w->owner;
+        if (item.role == backend::SceneItem::Role::Icon) item.shape = IconShape(*w);
+        if (HICON icon = RepresentingIcon(*w)) item.picture = IconPicture(icon);
         scene.items.push_back(std::move(item));
     }
     return scene;
@@ -151,11 +209,7 @@ void PaintIconTitle(Window& w) {
             if (x < icon.x || x >= icon.x + iconWidth || y < icon.y || y >= icon.y + iconHeight)
                 surface.At(x, y) = desktop;
     if (w.iconTitleWidth > 0 && w.iconTitleHeight > 0) {
-        int left = icon.x + iconWidth / 2 - w.iconTitleWidth / 2;
-        left = std::clamp(left, 0, std::max(0, surface.width - w.iconTitleWidth));
-        RECT title{static_cast<int16_t>(left), static_cast<int16_t>(icon.y + iconHeight + 2),
-                   static_cast<int16_t>(left + w.iconTitleWidth),
-                   static_cast<int16_t>(icon.y + iconHeight + 2 + w.iconTitleHeight)};
+        RECT title = IconTitleArea(w, surface);
         // The active icon's title shows in the caption colours, the others on the desktop.
         bool active = w.activeFrame;
         COLORREF background = active ? GetSysColor(COLOR_ACTIVECAPTION) : gdi::ColorOf(desktop);

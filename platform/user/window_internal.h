@@ -147,12 +147,12 @@ WNDPROCFN ProcOfValue(LONG value);
 
 // ---- Screen and metrics ------------------------------------------------------------------------
 
-// The virtual screen, W×H from POSTLET_SCREEN (default 1024×768).
+// The virtual screen: the display's size (gdi/display.h), which may change while the program runs.
 struct ScreenSize {
     int width = 1024;
     int height = 768;
 };
-const ScreenSize& Screen();
+ScreenSize Screen();
 
 // The client rectangle (screen coordinates) that a window of `style` and `exStyle` with the
 // given window rectangle has: frame, caption, menu bar and visible scroll bars taken off. This is

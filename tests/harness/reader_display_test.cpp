@@ -7,6 +7,7 @@
 #include "gdi/surface.h"
 #include "harness/program.h"
 #include "support/test_support.h"
+#include "support/x_client.h"
 #include "support/xvfb.h"
 
 #include <X11/Xatom.h>
@@ -24,33 +25,11 @@
 
 using testing_support::EventsOf;
 using testing_support::JsonField;
+using namespace testing_support::x;
 
 namespace {
 
 using namespace std::chrono_literals;
-
-std::vector<unsigned long> Longs(Display* x, Window w, const char* property, Atom type) {
-    Atom actual;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    std::vector<unsigned long> out;
-    if (XGetWindowProperty(x, w, XInternAtom(x, property, False), 0, 1024, False, type, &actual,
-                           &format, &count, &after, &data) == Success &&
-        data != nullptr && format == 32)
-        out.assign(reinterpret_cast<unsigned long*>(data),
-                   reinterpret_cast<unsigned long*>(data) + count);
-    if (data != nullptr) XFree(data);
-    return out;
-}
-
-std::string Name(Display* x, Window w) {
-    char* name = nullptr;
-    std::string out;
-    if (XFetchName(x, w, &name) != 0 && name != nullptr) out = name;
-    if (name != nullptr) XFree(name);
-    return out;
-}
 
 // The managed window of that title, or 0.
 Window ManagedWindow(Display* x, const std::string& title) {
@@ -78,15 +57,6 @@ Window Higher(Display* x, Window a, Window b) {
     return higher;
 }
 
-bool Within(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
 void DoubleClick(Display* x, int px, int py) {
     XTestFakeMotionEvent(x, -1, px, py, 0);
     for (int i = 0; i < 2; ++i) {
@@ -95,33 +65,6 @@ void DoubleClick(Display* x, int px, int py) {
     }
     XFlush(x);
 }
-
-// A program of the display's, ended with the test.
-class DisplayProgram {
-  public:
-    DisplayProgram(const std::string& display, std::vector<std::string> argv) {
-        pid_ = fork();
-        if (pid_ == 0) {
-            setenv("DISPLAY", display.c_str(), 1);
-            std::vector<char*> args;
-            for (auto& a : argv) args.push_back(a.data());
-            args.push_back(nullptr);
-            execvp(args[0], args.data());
-            _exit(127);
-        }
-    }
-    ~DisplayProgram() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    DisplayProgram(const DisplayProgram&) = delete;
-    DisplayProgram& operator=(const DisplayProgram&) = delete;
-
-  private:
-    pid_t pid_ = -1;
-};
 
 TEST(ReaderDisplay, ADoubleClickRestoresTheReaderAndBringsItBackToTheTop) {
     for (const char* program : {"Xvfb", "openbox", "xterm"})
@@ -172,20 +115,7 @@ TEST(ReaderDisplay, ADoubleClickRestoresTheReaderAndBringsItBackToTheTop) {
     })) << "the reader's window is on top again";
 
     // With POSTLET_TEST_SCREENSHOTS set to a folder, the screen is kept there as it stands now.
-    if (const char* folder = std::getenv("POSTLET_TEST_SCREENSHOTS")) {
-        const int width = DisplayWidth(x, DefaultScreen(x)),
-                  height = DisplayHeight(x, DefaultScreen(x));
-        XImage* image = XGetImage(x, DefaultRootWindow(x), 0, 0, width, height, AllPlanes, ZPixmap);
-        ASSERT_NE(image, nullptr);
-        win16::gdi::Surface picture(width, height);
-        for (int py = 0; py < height; ++py)
-            for (int px = 0; px < width; ++px)
-                picture.pixels[py * width + px] =
-                    static_cast<uint32_t>(XGetPixel(image, px, py) & 0xFFFFFF);
-        XDestroyImage(image);
-        EXPECT_TRUE(win16::gdi::WritePng(picture, std::filesystem::path(folder) /
-                                                      "reader-brought-to-top.png"));
-    }
+    KeepScreenshot(x, "reader-brought-to-top.png");
 
     auto run = running.get();
     EXPECT_EQ(run.exitCode, 0) << run.output;

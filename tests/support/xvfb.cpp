@@ -27,7 +27,8 @@ bool OnPath(const char* program) {
     return false;
 }
 
-Xvfb::Xvfb() {
+XServer::XServer(const char* program, const std::vector<std::string>& arguments,
+                 const std::string& host) {
     int ends[2];
     if (::pipe(ends) != 0) return;
     pid_t parent = ::getpid();
@@ -40,8 +41,16 @@ Xvfb::Xvfb() {
         ::dup2(quiet, 1);
         ::dup2(quiet, 2);
         std::string fd = std::to_string(ends[1]);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                 "-nolisten", "tcp", static_cast<char*>(nullptr));
+        std::vector<std::string> words{program, "-displayfd", fd};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (auto& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        if (host.empty())
+            ::unsetenv("DISPLAY");
+        else
+            ::setenv("DISPLAY", host.c_str(), 1);
+        ::execvp(program, argv.data());
         ::_exit(127);
     }
     ::close(ends[1]);
@@ -61,11 +70,17 @@ Xvfb::Xvfb() {
     ::close(ends[0]);
 }
 
-Xvfb::~Xvfb() {
+XServer::~XServer() {
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
     }
 }
+
+Xvfb::Xvfb(const std::string& size)
+    : XServer("Xvfb", {"-screen", "0", size + "x24", "-nolisten", "tcp"}, "") {}
+
+Xephyr::Xephyr(const std::string& host, const std::string& size)
+    : XServer("Xephyr", {"-screen", size, "-resizeable", "-nolisten", "tcp"}, host) {}
 
 } // namespace testing_support

@@ -5,10 +5,12 @@
 //
 // Stacking follows the scene: the host's order is tracked, and only the windows in front of the
 // longest back part that is already in order are raised, back to front. The active item gets the
-// host's focus when it becomes active.
+// host's focus when it becomes active. What kind of window each one is, and its icon and shape,
+// are window_kinds.h's.
 #include "backend/sdl/host_windows.h"
 
 #include "backend/compose.h"
+#include "backend/sdl/window_kinds.h"
 #include "kernel/codepage.h"
 
 #include <algorithm>
@@ -38,48 +40,67 @@ HostWindows::HostWindows(bool screenMode) : screenMode_(screenMode) {
 
 HostWindows::~HostWindows() = default;
 
-void HostWindows::Present(const Scene& scene) {
-    if (screenMode_) {
-        PresentScreen(scene);
-    } else {
-        PresentItems(scene);
-    }
+bool HostWindows::Present(const Scene& scene) {
+    return screenMode_ ? PresentScreen(scene) : PresentItems(scene);
 }
 
 HostWindows::HostWindow* HostWindows::Create(const SceneItem& item) {
-    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
-    if (item.icon) flags |= SDL_WINDOW_SKIP_TASKBAR;
-    SDL_Window* window =
-        SDL_CreateWindow(kernel::Utf8FromAnsi(item.title).c_str(), item.rect.left, item.rect.top,
-                         Width(item.rect), Height(item.rect), flags);
+    SDL_Window* window = CreateItemWindow(item);
     if (window == nullptr) return nullptr;
     HostWindow& host = items_[item.id];
     host.window.reset(window);
     host.windowId = SDL_GetWindowID(window);
     host.rect = item.rect;
-    host.icon = item.icon;
+    host.role = item.role;
     host.title = item.title;
+    Dress(host, item);
+    // A shaped window is made off the screen; it goes to its place once it has its shape.
+    if (SDL_IsShapedWindow(window) == SDL_TRUE)
+        SDL_SetWindowPosition(window, item.rect.left, item.rect.top);
     SDL_ShowWindow(window);
     // A window that the host maps goes on top of the others.
     stack_.insert(stack_.begin(), item.id);
     return &host;
 }
 
-void HostWindows::PresentItems(const Scene& scene) {
+void HostWindows::Dress(HostWindow& host, const SceneItem& item) {
+    SDL_Window* window = host.window.get();
+    auto owner = items_.find(item.owner);
+    SDL_Window* ownerWindow = item.owner != 0 && owner != items_.end() && owner->first != item.id
+                                  ? owner->second.window.get()
+                                  : nullptr;
+    Uint32 ownerId = ownerWindow != nullptr ? SDL_GetWindowID(ownerWindow) : 0;
+    if (item.role == SceneItem::Role::Dialog && ownerId != host.ownerWindowId) {
+        SetItemOwner(window, ownerWindow);
+        host.ownerWindowId = ownerId;
+    }
+    if (item.picture && item.picture != host.picture) {
+        SetItemPicture(window, *item.picture);
+        host.picture = item.picture;
+    }
+    if (item.shape && *item.shape != host.shape &&
+        SetItemShape(window, *item.shape, Width(item.rect), Height(item.rect))) {
+        host.shape = *item.shape;
+    }
+}
+
+bool HostWindows::PresentItems(const Scene& scene) {
     std::set<uint32_t> present;
+    bool made = false;
     for (const SceneItem& item : scene.items) {
         if (!item.surface || Width(item.rect) <= 0 || Height(item.rect) <= 0) continue;
         if (!present.insert(item.id).second) continue;
         auto found = items_.find(item.id);
-        // The taskbar flag is fixed when a host window is made, so a window that became an icon
+        // A window's kind is fixed when its host window is made, so a window that became an icon
         // (or the other way round) gets a new one.
-        if (found != items_.end() && found->second.icon != item.icon) {
+        if (found != items_.end() && found->second.role != item.role) {
             std::erase(stack_, item.id);
             items_.erase(found);
             found = items_.end();
         }
         bool fresh = found == items_.end();
         HostWindow* host = fresh ? Create(item) : &found->second;
+        made = made || fresh;
         if (host == nullptr) continue;
         bool resized = false;
         if (!fresh) {
@@ -96,6 +117,7 @@ void HostWindows::PresentItems(const Scene& scene) {
             }
             host->rect = item.rect;
             host->title = item.title;
+            Dress(*host, item);
         }
         Show(*host, *item.surface, fresh || resized);
     }
@@ -108,6 +130,7 @@ void HostWindows::PresentItems(const Scene& scene) {
         }
     }
     Restack(scene);
+    return made;
 }
 
 void HostWindows::Restack(const Scene& scene) {
@@ -142,9 +165,9 @@ void HostWindows::Restack(const Scene& scene) {
     activeItem_ = active;
 }
 
-void HostWindows::PresentScreen(const Scene& scene) {
-    if (scene.screenWidth <= 0 || scene.screenHeight <= 0) return;
-    bool force = false;
+bool HostWindows::PresentScreen(const Scene& scene) {
+    if (scene.screenWidth <= 0 || scene.screenHeight <= 0) return false;
+    bool force = false, made = false;
     const SceneItem* named = nullptr;
     for (const SceneItem& item : scene.items) {
         if (item.active) {
@@ -161,13 +184,13 @@ void HostWindows::PresentScreen(const Scene& scene) {
         SDL_Window* window = SDL_CreateWindow(
             kernel::Utf8FromAnsi(title).c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
             scene.screenWidth, scene.screenHeight, SDL_WINDOW_HIDDEN);
-        if (window == nullptr) return;
+        if (window == nullptr) return false;
         screen_.window.reset(window);
         screen_.windowId = SDL_GetWindowID(window);
         screen_.title = title;
         screen_.rect = {0, 0, Coordinate(scene.screenWidth), Coordinate(scene.screenHeight)};
         SDL_ShowWindow(window);
-        force = true;
+        force = made = true;
     }
     if (Width(screen_.rect) != scene.screenWidth || Height(screen_.rect) != scene.screenHeight) {
         SDL_SetWindowSize(screen_.window.get(), scene.screenWidth, scene.screenHeight);
@@ -179,6 +202,7 @@ void HostWindows::PresentScreen(const Scene& scene) {
         screen_.title = named->title;
     }
     Show(screen_, ComposeScreen(scene), force);
+    return made;
 }
 
 void HostWindows::Show(HostWindow& host, const gdi::Surface& surface, bool force) {

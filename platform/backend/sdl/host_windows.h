@@ -27,8 +27,11 @@ class HostWindows {
     // False when SDL could not make even the hidden window.
     bool Ready() const { return wakeWindow_ != nullptr; }
     bool ScreenMode() const { return screenMode_; }
+    // The hidden window, which tells what the display is.
+    SDL_Window* WakeWindow() const { return wakeWindow_.get(); }
 
-    void Present(const Scene& scene);
+    // Shows the scene; true when that made a new host window.
+    bool Present(const Scene& scene);
     // The screen position of a point in a host window; nullopt for a window that shows nothing.
     std::optional<POINT> ScreenPoint(Uint32 windowId, int x, int y) const;
     // The scene item a host window stands for; 0 for none.
@@ -48,16 +51,21 @@ class HostWindows {
         WindowPtr window;
         Uint32 windowId = 0;
         RECT rect{};
-        bool icon = false;
+        SceneItem::Role role = SceneItem::Role::Window;
         std::string title;
+        Uint32 ownerWindowId = 0; // the host window it is transient for
+        std::shared_ptr<const gdi::Surface> picture;
+        std::vector<uint8_t> shape;  // as last given to the host window
         std::vector<uint32_t> shown; // the pixels last put on the host window
         int shownWidth = 0;
     };
 
-    void PresentItems(const Scene& scene);
-    void PresentScreen(const Scene& scene);
+    bool PresentItems(const Scene& scene);
+    bool PresentScreen(const Scene& scene);
     void Restack(const Scene& scene);
     HostWindow* Create(const SceneItem& item);
+    // Brings the window's owner, picture and shape up to the item's.
+    void Dress(HostWindow& host, const SceneItem& item);
     // Puts a surface on a host window unless it shows those pixels already.
     static void Show(HostWindow& host, const gdi::Surface& surface, bool force);
 

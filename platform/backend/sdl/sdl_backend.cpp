@@ -11,6 +11,7 @@
 #include "backend/sdl/host_windows.h"
 #include "backend/sdl/sdl_audio.h"
 #include "backend/sdl/sdl_keys.h"
+#include "backend/sdl/x11_window_facts.h"
 #include "kernel/codepage.h"
 
 #include <SDL.h>
@@ -86,14 +87,21 @@ int MouseButtonOf(Uint8 button) {
 
 class SdlBackend final : public Backend {
   public:
-    explicit SdlBackend(Uint32 wakeEvent) : windows_(ScreenModeAsked()), watcher_(wakeEvent) {}
+    explicit SdlBackend(Uint32 wakeEvent) : windows_(ScreenModeAsked()), watcher_(wakeEvent) {
+        if (OnX11()) watchingScreen_ = WatchX11ScreenSize(windows_.WakeWindow());
+        shownSize_ = DisplaySize();
+    }
 
     bool Ready() const { return video_.started && windows_.Ready(); }
     const char* Name() const override { return "sdl"; }
-    void Present(const Scene& scene) override { windows_.Present(scene); }
+    void Present(const Scene& scene) override {
+        // Making a host window resets what SDL's connection asks of the root window.
+        if (windows_.Present(scene) && watchingScreen_) WatchX11ScreenSize(windows_.WakeWindow());
+    }
     std::vector<HostEvent> Wait(std::optional<std::chrono::milliseconds> timeout,
                                 std::span<WaitFd> fds) override;
     bool Play(const Sound& sound) override { return audio_.Play(sound); }
+    std::optional<DisplayExtent> DisplaySize() override;
     void SetClipboardText(const std::optional<std::string>& text) override;
     std::optional<std::string> ClipboardText() override;
 
@@ -120,6 +128,8 @@ class SdlBackend final : public Backend {
     void Translate(const SDL_Event& event, std::vector<HostEvent>& out);
     void Mouse(HostEvent::Kind kind, Uint32 windowId, int x, int y, int button,
                std::vector<HostEvent>& out);
+    // Reports the display's size when it is not the one reported last.
+    void DisplayResized(std::optional<DisplayExtent> size, std::vector<HostEvent>& out);
 
     VideoSubsystem video_; // first in, last out
     HostWindows windows_;
@@ -127,7 +137,33 @@ class SdlBackend final : public Backend {
     SdlAudio audio_;
     ForeignWindows foreign_;
     bool textSuppressed_ = false; // the last key had Alt held: its text is a system key's
+    std::optional<DisplayExtent> shownSize_; // the display's size as last reported
+    bool watchingScreen_ = false;            // on X11: the root window's size
 };
+
+std::optional<DisplayExtent> SdlBackend::DisplaySize() {
+    // On X11 the screen is the X screen, which host window positions address; elsewhere the
+    // first display, whose size SDL keeps up to date.
+    if (OnX11()) {
+        if (auto size = X11ScreenSize(windows_.WakeWindow()))
+            return DisplayExtent{size->first, size->second};
+    }
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(0, &bounds) != 0) return std::nullopt;
+    return DisplayExtent{bounds.w, bounds.h};
+}
+
+void SdlBackend::DisplayResized(std::optional<DisplayExtent> size, std::vector<HostEvent>& out) {
+    if (!size) return;
+    if (shownSize_ && shownSize_->width == size->width && shownSize_->height == size->height)
+        return;
+    shownSize_ = size;
+    HostEvent e;
+    e.kind = HostEvent::Kind::DisplaySize;
+    e.x = size->width;
+    e.y = size->height;
+    out.push_back(e);
+}
 
 std::vector<HostEvent> SdlBackend::Wait(std::optional<std::chrono::milliseconds> timeout,
                                         std::span<WaitFd> fds) {
@@ -263,6 +299,13 @@ void SdlBackend::Translate(const SDL_Event& event, std::vector<HostEvent>& out) 
             e.character = c;
             out.push_back(e);
         }
+        break;
+    case SDL_SYSWMEVENT:
+        if (auto size = X11ScreenSizeChange(event))
+            DisplayResized(DisplayExtent{size->first, size->second}, out);
+        break;
+    case SDL_DISPLAYEVENT:
+        if (!OnX11()) DisplayResized(DisplaySize(), out);
         break;
     default: break; // the fd watcher's wake event among them: it only ends the wait
     }
