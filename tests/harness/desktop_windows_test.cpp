@@ -159,7 +159,7 @@ TEST(DesktopWindows, AnIconIsItsPictureAndTitleOnTheDesktopAndItsIconFollowsTheM
         EXPECT_TRUE(HasAtom(x, icon, "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR"));
         noMailIcon = Longs(x, icon, "_NET_WM_ICON", XA_CARDINAL);
         ExpectIconPicture(noMailIcon, "the no-mail icon");
-        KeepScreenshot(x, "desktop-icon.png");
+        KeepScreenshot(x, "desktop-icon.png", Placement{0, 600, 320, 200});
     }
 
     // Mail arrives: the icon's window carries the mail picture.
@@ -172,7 +172,7 @@ TEST(DesktopWindows, AnIconIsItsPictureAndTitleOnTheDesktopAndItsIconFollowsTheM
     })) << "_NET_WM_ICON did not change with the mail";
     if (!mailIcon.empty() && mailIcon != noMailIcon) {
         ExpectIconPicture(mailIcon, "the mail icon");
-        KeepScreenshot(x, "desktop-icon-mail.png");
+        KeepScreenshot(x, "desktop-icon-mail.png", Placement{0, 600, 320, 200});
     }
     runner.join();
     EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -220,7 +220,7 @@ TEST(DesktopWindows, MenusAreMenusDialogsBelongToTheirOwnerAndNoneIsFramed) {
         EXPECT_EQ(owner, main) << "the dialog does not belong to the main window";
         EXPECT_NE(Name(x, dialog).find("About"), std::string::npos) << Name(x, dialog);
         ExpectIconPicture(Longs(x, dialog, "_NET_WM_ICON", XA_CARDINAL), "the dialog's icon");
-        KeepScreenshot(x, "about-dialog-on-desktop.png");
+        KeepScreenshot(x, "about-dialog-on-desktop.png", Placement{0, 0, 560, 440});
     }
 
     // The system menu: a pop-up menu that the manager leaves alone, above the main window.
@@ -253,7 +253,7 @@ TEST(DesktopWindows, MenusAreMenusDialogsBelongToTheirOwnerAndNoneIsFramed) {
         }
         if (children != nullptr) XFree(children);
         EXPECT_GT(menuAt, mainAt) << "the menu is below its owner";
-        KeepScreenshot(x, "system-menu-on-desktop.png");
+        KeepScreenshot(x, "system-menu-on-desktop.png", Placement{0, 0, 560, 440});
     }
     runner.join();
     EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -315,6 +315,10 @@ TEST(DesktopWindows, TheScreenIsTheDisplaysAndFollowsItsChangesOfSize) {
                }) != 0;
     });
     EXPECT_TRUE(followed) << "the maximized window did not follow the screen";
+    if (followed) {
+        std::this_thread::sleep_for(500ms); // painted at its new size
+        KeepScreenshot(outside, "screen-followed.png", PlacementOf(outside, frame));
+    }
     runner.join();
     XCloseDisplay(x);
     XCloseDisplay(outside);

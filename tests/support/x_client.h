@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -147,10 +148,22 @@ class DisplayProgram {
     pid_t pid_ = -1;
 };
 
-// With POSTLET_TEST_SCREENSHOTS set to a folder, keeps the screen there as it shows now.
-inline void KeepScreenshot(Display* x, const std::string& name) {
-    if (const char* folder = std::getenv("POSTLET_TEST_SCREENSHOTS"))
-        win16::gdi::WritePng(ScreenPicture(x), std::filesystem::path(folder) / name);
+// With POSTLET_TEST_SCREENSHOTS set to a folder, keeps the screen there as it shows now, or the
+// part of it that `area` gives (cut at the screen's edges).
+inline void KeepScreenshot(Display* x, const std::string& name, Placement area = {}) {
+    const char* folder = std::getenv("POSTLET_TEST_SCREENSHOTS");
+    if (folder == nullptr) return;
+    win16::gdi::Surface screen = ScreenPicture(x);
+    if (area.width <= 0 || area.height <= 0) area = Placement{0, 0, screen.width, screen.height};
+    int left = std::max(area.x, 0), top = std::max(area.y, 0);
+    int right = std::min(area.x + area.width, screen.width);
+    int bottom = std::min(area.y + area.height, screen.height);
+    if (left >= right || top >= bottom) return;
+    win16::gdi::Surface part(right - left, bottom - top);
+    for (int py = top; py < bottom; ++py)
+        for (int px = left; px < right; ++px) part.At(px - left, py - top) = screen.At(px, py);
+    std::filesystem::create_directories(folder);
+    win16::gdi::WritePng(part, std::filesystem::path(folder) / name);
 }
 
 } // namespace testing_support::x
