@@ -2,14 +2,23 @@
 // 640 KB is handed out in paragraphs by GlobalDosAlloc, first fit, as DOS hands out its memory.
 #include "kernel/real_memory.h"
 
+#include <cstdlib>
 #include <map>
-#include <vector>
+#include <memory>
 
 namespace win16::kernel {
 namespace {
 
+// Zeroed by calloc rather than by a fill, so that the pages no one touches (most of the megabyte,
+// in a run without a DOS driver) cost no memory: a block this large comes from the kernel's
+// zeroed pages.
+struct FreeBytes {
+    void operator()(uint8_t* bytes) const { std::free(bytes); }
+};
+
 struct ConventionalMemory {
-    std::vector<uint8_t> bytes = std::vector<uint8_t>(kConventionalBytes, 0);
+    std::unique_ptr<uint8_t, FreeBytes> bytes{
+        static_cast<uint8_t*>(std::calloc(kConventionalBytes, 1))};
     // The allocated blocks: first paragraph → paragraphs.
     std::map<uint32_t, uint32_t> blocks;
     // The selector of each block → its first paragraph.
@@ -25,7 +34,8 @@ ConventionalMemory& Memory() {
 
 uint8_t* ConventionalBytes(uint32_t linear, size_t length) {
     if (linear > kConventionalBytes || length > kConventionalBytes - linear) return nullptr;
-    return Memory().bytes.data() + linear;
+    uint8_t* bytes = Memory().bytes.get();
+    return bytes != nullptr ? bytes + linear : nullptr;
 }
 
 } // namespace win16::kernel

@@ -15,7 +15,9 @@ constexpr uint32_t kSlots = 0x10000;
 constexpr uint32_t kTag = 0x5A000000;
 
 struct FarPointerState {
-    std::vector<const void*> slots = std::vector<const void*>(kSlots, nullptr);
+    // Grows as values are first lent, up to kSlots, and is a ring from then on: a program that
+    // lends few pointers keeps a small table.
+    std::vector<const void*> slots;
     std::unordered_map<const void*, uint32_t> values;
     uint32_t next = 0;
 };
@@ -34,8 +36,12 @@ LPARAM WINAPI MakeFarPointer(const void FAR* pointer) {
         return static_cast<LPARAM>(kTag | found->second);
     uint32_t slot = state.next;
     state.next = (state.next + 1) % kSlots;
-    if (const void* old = state.slots[slot]; old != nullptr) state.values.erase(old);
-    state.slots[slot] = pointer;
+    if (slot == state.slots.size()) {
+        state.slots.push_back(pointer);
+    } else {
+        if (const void* old = state.slots[slot]; old != nullptr) state.values.erase(old);
+        state.slots[slot] = pointer;
+    }
     state.values[pointer] = slot;
     return static_cast<LPARAM>(kTag | slot);
 }
@@ -43,5 +49,7 @@ LPARAM WINAPI MakeFarPointer(const void FAR* pointer) {
 void FAR* WINAPI ResolveFarPointer(LPARAM value) {
     auto bits = static_cast<uint32_t>(value);
     if ((bits & 0xFF000000) != kTag || (bits & 0x00FF0000) != 0) return nullptr;
-    return const_cast<void*>(State().slots[bits & 0xFFFF]);
+    const auto& slots = State().slots;
+    uint32_t slot = bits & 0xFFFF;
+    return slot < slots.size() ? const_cast<void*>(slots[slot]) : nullptr;
 }

@@ -60,7 +60,12 @@ POINT SurfaceOrigin(const Window& top) {
 }
 
 SurfaceArea AreaOf(Window& w, const RECT& screenRect, bool parentClip) {
-    if (w.handle == DesktopHandle()) return SurfaceArea{w.surface, POINT{0, 0}, w.window};
+    if (w.handle == DesktopHandle()) {
+        int width = w.window.right - w.window.left, height = w.window.bottom - w.window.top;
+        if (w.surface->width != width || w.surface->height != height)
+            w.surface->Resize(width, height);
+        return SurfaceArea{w.surface, POINT{0, 0}, w.window};
+    }
     Window& top = TopLevelOf(w);
     POINT so = SurfaceOrigin(top);
     RECT clip = screenRect;

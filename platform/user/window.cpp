@@ -58,7 +58,9 @@ WindowState::WindowState() {
     const auto& screen = Screen();
     desk->window = desk->client = desk->normal =
         RECT{0, 0, static_cast<int16_t>(screen.width), static_cast<int16_t>(screen.height)};
-    desk->surface = std::make_shared<gdi::Surface>(screen.width, screen.height);
+    // The desktop's pixels, a screen's worth, are made only when a DC first draws on the desktop
+    // (painting.cpp): the screen itself shows the desktop colour, not this surface.
+    desk->surface = std::make_shared<gdi::Surface>();
     desk->created = true;
     desk->needSize = false;
     windows[desktop] = std::move(desk);

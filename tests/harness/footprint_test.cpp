@@ -1,5 +1,7 @@
-// What a process maps: a headless run loads no display or sound library, so it costs no memory
-// for them; a run on a display loads them with the SDL backend, from beside the platform library.
+// What an idle process holds. A headless run loads no display or sound library, so it costs no
+// memory for them; a run on a display loads them with the SDL backend, from beside the platform
+// library. A headless screen is never drawn as one picture unless a screenshot asks for it, so a
+// large screen costs a headless run nothing.
 #include <gtest/gtest.h>
 
 #include "harness/program.h"
@@ -23,28 +25,37 @@ bool Maps(const std::string& maps, const std::string& library) {
     return maps.find("/" + library) != std::string::npos;
 }
 
-// Runs the program until its first sound and answers its /proc/PID/maps as it stood a second
-// after that, read from outside; `display` empty runs it headless.
-std::optional<std::string> MapsAfterTheFirstSound(const std::string& display, std::string& output) {
+// Runs the program until its first sound and answers the file /proc/PID/`what` as it stood a
+// second after that, read from outside; `display` empty runs it headless.
+std::optional<std::string> AfterTheFirstSound(const std::string& what, const std::string& display,
+                                              std::string& output, const std::string& screen = "") {
     Program program;
     program.File("INBOX", harness_program::Mailbox(1));
     program.Config({"MailFile=C:\\INBOX"});
     program.Environment("LSAN_OPTIONS", "print_suppressions=0");
-    if (!program.UseShell("sleep 1; cat /proc/$pid/maps >\"$PWD/maps\"; kill -TERM $pid", "sound"))
+    if (!screen.empty()) program.Environment("POSTLET_SCREEN", screen);
+    if (!program.UseShell("sleep 1; cat /proc/$pid/" + what + " >\"$PWD/probe\"; kill -TERM $pid",
+                          "sound"))
         return std::nullopt;
     auto run = display.empty() ? program.RunOnRealClock({"wait 120"})
                                : program.RunOn("sdl", display, {"wait 120"});
     output = run.output;
     if (run.exitCode != 0 || EventsOf(run, "sound").empty()) return std::nullopt;
-    std::ifstream in(program.folder() / "maps");
+    std::ifstream in(program.folder() / "probe");
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
+// VmRSS of a /proc/PID/status, in kB (-1 when missing).
+long ResidentKb(const std::string& status) {
+    auto at = status.find("VmRSS:");
+    return at == std::string::npos ? -1 : std::stol(status.substr(at + 6));
+}
+
 TEST(HostLibraries, AHeadlessProcessMapsNoDisplayOrSoundLibrary) {
     std::string output;
-    auto maps = MapsAfterTheFirstSound("", output);
+    auto maps = AfterTheFirstSound("maps", "", output);
     ASSERT_TRUE(maps) << output;
     ASSERT_TRUE(Maps(*maps, "libwin16.so")) << "the maps are the program's:\n" << *maps;
     for (const char* library : kDisplayLibraries)
@@ -57,13 +68,27 @@ TEST(HostLibraries, AProcessOnADisplayLoadsTheSdlBackendFromBesideTheLayer) {
     testing_support::Xvfb server;
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
     std::string output;
-    auto maps = MapsAfterTheFirstSound(server.display(), output);
+    auto maps = AfterTheFirstSound("maps", server.display(), output);
     ASSERT_TRUE(maps) << output;
     EXPECT_EQ(output.find("running headless"), std::string::npos) << output;
     for (const char* library : {"libSDL2", "libX11"})
         EXPECT_TRUE(Maps(*maps, library)) << library << " is not mapped:\n" << *maps;
     EXPECT_TRUE(Maps(*maps, std::string(POSTLET_BINARY_DIR).substr(1) + "/libwin16-sdl.so"))
         << *maps;
+}
+
+// The same idle program on the smallest and on the largest screen the layer takes: the largest
+// would need 256 MB for a picture of the whole screen, which a headless run never makes.
+TEST(HeadlessScreen, ALargeScreenCostsNoMemoryUntilAScreenshot) {
+    std::string output;
+    auto small = AfterTheFirstSound("status", "", output, "640x480");
+    ASSERT_TRUE(small) << output;
+    auto large = AfterTheFirstSound("status", "", output, "8192x8192");
+    ASSERT_TRUE(large) << output;
+    long smallKb = ResidentKb(*small), largeKb = ResidentKb(*large);
+    ASSERT_GT(smallKb, 0) << *small;
+    EXPECT_LT(largeKb - smallKb, 16 * 1024)
+        << "640x480: " << smallKb << " kB, 8192x8192: " << largeKb << " kB";
 }
 
 } // namespace
