@@ -127,6 +127,63 @@ TEST_F(MapiSource, OnlyAPollWithANewerDateOrMoreMessagesTellsOfMail) {
     EXPECT_EQ(JsonField(program_.Dump("second.json"), "count"), "2");
 }
 
+// Within one run, a poll that finds as many messages as the one before tells of mail only when a
+// message's date received is newer than any seen: one replaced by an older message is quiet, one
+// replaced by a newer message sounds.
+TEST_F(MapiSource, TheSameCountTellsOfMailOnlyWithANewerDate) {
+    const long day = 86400;
+    std::string first = Deliver(Maildir(), 1796637600, Mail("A <a@x>", "first"));
+    Deliver(Maildir(), 1796637600 + day, Mail("B <b@x>", "second"));
+    Configure(MSMail, "secret", {"PollInterval=60"});
+    std::string older;
+    run_ = harness_program::RunChangingBetweenPolls(
+        program_,
+        {"wait 2", program_.DumpTo("1.json"), "wait 3", "syscommand 1", "wait 2",
+         program_.DumpTo("2.json"), "wait 3", "syscommand 1", "wait 2", program_.DumpTo("3.json"),
+         "close"},
+        {{"1.json",
+          [&] {
+              fs::remove(Maildir() / "new" / first);
+              older = Deliver(Maildir(), 1796637600 - day, Mail("C <c@x>", "older"));
+          }},
+         {"2.json", [&] {
+              fs::remove(Maildir() / "new" / older);
+              Deliver(Maildir(), 1796637600 + 2 * day, Mail("D <d@x>", "newer"));
+          }}});
+    ASSERT_EQ(run_.exitCode, 0) << run_.output;
+    using Entry = std::pair<std::string, std::string>;
+    EXPECT_EQ(Entries(program_.Dump("2.json")),
+              (std::vector<Entry>{{"C", "older"}, {"B", "second"}}));
+    EXPECT_EQ(Entries(program_.Dump("3.json")),
+              (std::vector<Entry>{{"B", "second"}, {"D", "newer"}}));
+    // The start-up poll's sound and the newer message's; none for the older one.
+    EXPECT_EQ(EventsOf(run_, "sound").size(), 2u) << run_.output;
+}
+
+// A login changed in Setup while a session is open ends that session and logs on to the new
+// profile, whose Maildir the next poll lists.
+TEST_F(MapiSource, ALoginChangedInSetupLogsOnAgainWithIt) {
+    Deliver(Maildir(), 1700000100, Mail("A <a@x>", "of Mail"));
+    const fs::path other = program_.folder() / "Other";
+    test_mail_store::MakeMaildir(other);
+    Deliver(other, 1700000200, Mail("X <x@x>", "of Other"));
+    ASSERT_TRUE(test_mail_store::AddMapiProfile(Windows(), "Other", "C:\\Other", "hidden"));
+    Configure(MSMail, "secret", {"PollInterval=60"});
+    run_ =
+        program_.Run({"wait 2", program_.DumpTo("before.json"), "syscommand 2", "control 147 click",
+                      "control 101 settext Other", "control 102 settext hidden", "control 1 click",
+                      "control 1 click", "syscommand 1", "wait 2", program_.DumpTo("after.json"),
+                      "answer NO", "close"});
+    ASSERT_EQ(run_.exitCode, 0) << run_.output;
+    using Entry = std::pair<std::string, std::string>;
+    EXPECT_EQ(Entries(program_.Dump("before.json")), (std::vector<Entry>{{"A", "of Mail"}}));
+    EXPECT_EQ(Entries(program_.Dump("after.json")), (std::vector<Entry>{{"X", "of Other"}}));
+    // No logon failed and no logon dialog opened: only the question whether to save at the end.
+    auto boxes = EventsOf(run_, "messagebox");
+    ASSERT_EQ(boxes.size(), 1u) << run_.output;
+    EXPECT_NE(JsonField(boxes[0], "text").find("Save setup?"), std::string::npos);
+}
+
 // A wrong password brings MAPI.DLL's logon dialog with the profile filled in: Cancel is a failed
 // logon, a wrong password again asks again, the right one logs on and the poll runs.
 TEST_F(MapiSource, AWrongPasswordIsAskedForInTheLogonDialog) {

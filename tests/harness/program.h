@@ -5,10 +5,13 @@
 
 #include "support/test_support.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -127,6 +130,27 @@ inline std::string StoredPassword(const std::string& plain) {
         stored += digits[(value >> 4) & 15];
     }
     return stored;
+}
+
+// Runs `script` on the real clock in a thread of its own and makes each change as soon as the
+// program has written the whole dump named beside it (waiting for it 20 seconds at most), so that
+// a test can change the world between two polls of one run. The script leaves the change its
+// time: a few seconds between a dump and the next poll.
+inline testing_support::RunResult
+RunChangingBetweenPolls(const Program& program, const std::vector<std::string>& script,
+                        const std::vector<std::pair<std::string, std::function<void()>>>& changes) {
+    testing_support::RunResult run;
+    std::thread runner([&] { run = program.RunOnRealClock(script); });
+    for (const auto& [dump, change] : changes) {
+        for (int i = 0; i < 200; ++i) {
+            std::string text = program.Dump(dump);
+            if (!text.empty() && text.back() == '}') break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        change();
+    }
+    runner.join();
+    return run;
 }
 
 // A mailbox of "From " lines holding `count` messages, numbered from 1.

@@ -150,6 +150,68 @@ TEST(VimSource, ALaterPollOfTheSameMessagesFindsNothingNewer) {
     EXPECT_EQ(JsonField(program.Dump("polled.json"), "count"), "1");
 }
 
+// Within one run, a poll that finds as many messages as the one before tells of mail only when a
+// message's date is newer than any seen: one replaced by an older message is quiet, one replaced
+// by a newer message sounds.
+TEST(VimSource, TheSameCountTellsOfMailOnlyWithANewerDate) {
+    VimProgram program;
+    program.Configure({"PollInterval=60"});
+    program.Deliver("new/1765700000.a.host", Message("Ann <a@example.org>", "first"));
+    program.Deliver("new/1765790000.b.host", Message("Bob <b@example.org>", "second"));
+    auto replace = [&](const char* gone, const char* name, const std::string& text) {
+        fs::remove(program.Maildir() / gone);
+        program.Deliver(name, text);
+    };
+    auto run = harness_program::RunChangingBetweenPolls(
+        program,
+        {"wait 2", program.DumpTo("1.json"), "wait 3", "syscommand 1", "wait 2",
+         program.DumpTo("2.json"), "wait 3", "syscommand 1", "wait 2", program.DumpTo("3.json"),
+         "close"},
+        {{"1.json",
+          [&] {
+              replace("new/1765700000.a.host", "new/1765600000.c.host",
+                      Message("Cy <c@example.org>", "older"));
+          }},
+         {"2.json", [&] {
+              replace("new/1765600000.c.host", "new/1765880000.d.host",
+                      Message("Di <d@example.org>", "newer"));
+          }}});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Entries(program.Dump("2.json")),
+              (std::vector<Entry>{{"Cy", "older"}, {"Bob", "second"}}));
+    EXPECT_EQ(Entries(program.Dump("3.json")),
+              (std::vector<Entry>{{"Bob", "second"}, {"Di", "newer"}}));
+    // The start-up poll's sound and the newer message's; none for the older one.
+    EXPECT_EQ(EventsOf(run, "sound").size(), 2u) << run.output;
+}
+
+// A login changed in Setup while a session is open closes that session and opens one for the new
+// user, whose inbox the next poll lists.
+TEST(VimSource, ALoginChangedInSetupOpensASessionForIt) {
+    VimProgram program;
+    auto made = testing_support::Run("/bin/sh",
+                                     {"-c", "echo hidden | \"$0\" \"$1\" bob", POSTLET_VIM_USER,
+                                      (program.folder() / "PO").string()},
+                                     {}, program.folder());
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    program.Configure({"PollInterval=60"});
+    program.Deliver("new/1765700000.a.host", Message("Ann <a@example.org>", "for alice"));
+    std::ofstream(program.folder() / "PO" / "bob" / "new" / "1765700100.b.host")
+        << Message("Bea <b@example.org>", "for bob");
+    auto run =
+        program.Run({"wait 5", program.DumpTo("before.json"), "syscommand 2", "control 147 click",
+                     "control 101 settext bob", "control 102 settext hidden", "control 1 click",
+                     "control 1 click", "syscommand 1", "wait 5", program.DumpTo("after.json"),
+                     "answer NO", "close"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Entries(program.Dump("before.json")), (std::vector<Entry>{{"Ann", "for alice"}}));
+    EXPECT_EQ(Entries(program.Dump("after.json")), (std::vector<Entry>{{"Bea", "for bob"}}));
+    // No session failed to open: only the question whether to save at the end.
+    auto texts = MessageTexts(run);
+    ASSERT_EQ(texts.size(), 1u) << run.output;
+    EXPECT_NE(texts[0].find("Save setup?"), std::string::npos);
+}
+
 TEST(VimSource, StartFailuresAreReportedAndNoPollRuns) {
     struct Case {
         const char* what;

@@ -45,4 +45,14 @@ inline bool WriteMapiProfile(const std::filesystem::path& windows, const std::st
     return true;
 }
 
+// Adds a profile to MAPI.INI in `windows`, after those there.
+inline bool AddMapiProfile(const std::filesystem::path& windows, const std::string& profile,
+                           const std::string& maildir, const std::string& password) {
+    auto hash = win16::password::Hash(password);
+    if (!hash) return false;
+    std::ofstream(windows / "MAPI.INI", std::ios::app)
+        << "[" << profile << "]\nMaildir=" << maildir << "\nPassword=" << *hash << "\n";
+    return true;
+}
+
 } // namespace test_mail_store
