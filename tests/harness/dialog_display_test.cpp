@@ -1,4 +1,5 @@
-// The Setup, Login, About, Colours, WAVBase and Add dialogs on a real display: Postlet runs with
+// The Setup, Login, About, Colours, WAVBase and Add dialogs and MAPI.DLL's logon dialog on a
+// real display: Postlet runs with
 // the SDL backend on an X server of the test's own, and the X screen shows each dialog drawn in the
 // "Helv" stand-in, with its active caption and its face. The pictures are kept in the build's
 // screenshots folder (docs/screenshots/ holds the ones looked at for the README).
@@ -6,12 +7,14 @@
 
 #include "gdi/surface.h"
 #include "harness/program.h"
+#include "support/mail_store.h"
 #include "support/test_support.h"
 #include "support/xvfb.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -58,14 +61,26 @@ bool Drawn(const win16::gdi::Surface& picture) {
            body[0xC0C0C0] > 500 && body[0x000000] > 300;
 }
 
+// An MS Mail source whose stored password MAPI.DLL refuses, so that the library asks for it in
+// its logon dialog as the program starts.
+void WithMapiLogon(harness_program::Program& program) {
+    const auto windows = program.folder() / "WINDOWS";
+    test_mail_store::MakeMaildir(program.folder() / "Maildir");
+    EXPECT_TRUE(test_mail_store::WriteMapiProfile(windows, "Mail", "C:\\Maildir", "secret"));
+    program.Environment("POSTLET_WINDIR", windows.string());
+}
+
 // The rectangle of the last window that the script's steps showed, from a headless run of a
 // program of its own.
 Rect DialogRect(const std::vector<std::string>& keys, const std::string& inbox,
-                const std::vector<std::string>& steps) {
+                const std::vector<std::string>& steps, const std::vector<std::string>& after,
+                void (*prepare)(harness_program::Program&)) {
     harness_program::Program program;
     program.File("INBOX", inbox);
     program.Config(keys);
+    if (prepare != nullptr) prepare(program);
     std::vector<std::string> script = steps;
+    script.insert(script.end(), after.begin(), after.end());
     script.push_back("close");
     auto run = program.Run(script);
     Rect r;
@@ -84,6 +99,11 @@ TEST(DialogDisplay, TheDialogsAreDrawnOnTheXScreen) {
         const char* name;
         std::vector<std::string> steps;
         int messages; // in the inbox
+        // Keys before the shared ones, what the program needs beyond them, and the steps that
+        // close the dialog after the picture (a dialog open at the end is closed by "close").
+        std::vector<std::string> keys = {};
+        void (*prepare)(harness_program::Program&) = nullptr;
+        std::vector<std::string> after = {};
     };
     const Case cases[] = {
         {"setup-dialog", {"syscommand 2"}, 0},
@@ -96,6 +116,13 @@ TEST(DialogDisplay, TheDialogsAreDrawnOnTheXScreen) {
          {"syscommand 2", "control 139 click", "control 145 click", "control 108 click",
           "control 101 settext Smith", "control 102 settext C:\\SOUNDS\\SMITH.WAV"},
          0},
+        // A typed password, shown as asterisks; OK then logs on.
+        {"mapi-logon-dialog",
+         {"control 102 settext secret"},
+         0,
+         {"MessageSource=2", "Login=Mail", "Password=" + harness_program::StoredPassword("wrong")},
+         WithMapiLogon,
+         {"control 1 click"}},
     };
     const std::vector<std::string> keys = {"MailFile=C:\\INBOX",
                                            "Position=40,40",
@@ -118,13 +145,24 @@ TEST(DialogDisplay, TheDialogsAreDrawnOnTheXScreen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string inbox = harness_program::Mailbox(c.messages);
+        // The case's keys take the place of the shared ones of the same name.
+        std::vector<std::string> caseKeys = c.keys;
+        for (const auto& key : keys) {
+            auto named = [&](const std::string& own) {
+                return own.substr(0, own.find('=')) == key.substr(0, key.find('='));
+            };
+            if (std::none_of(c.keys.begin(), c.keys.end(), named)) caseKeys.push_back(key);
+        }
         harness_program::Program program;
         program.File("INBOX", inbox);
-        program.Config(keys);
-        Rect r = DialogRect(keys, inbox, c.steps);
+        program.Config(caseKeys);
+        if (c.prepare != nullptr) c.prepare(program);
+        Rect r = DialogRect(caseKeys, inbox, c.steps, c.after, c.prepare);
         ASSERT_GT(r.width(), 0);
         std::vector<std::string> script = c.steps;
-        script.insert(script.end(), {"wait 6", "close"});
+        script.push_back("wait 6");
+        script.insert(script.end(), c.after.begin(), c.after.end());
+        script.push_back("close");
         testing_support::RunResult run;
         std::thread runner([&] { run = program.RunOn("sdl", server.display(), script); });
         win16::gdi::Surface picture;
