@@ -12,6 +12,7 @@ PACKAGES=(
   libcrypt-dev
   dovecot-core dovecot-pop3d dovecot-imapd
   libssl-dev openssl
+  strace
 )
 
 missing=()

@@ -1,19 +1,47 @@
 // What the files of the DOS module share among themselves: the drive table, the resolver's
-// detailed answer, folder listings with their short names, DOS wildcards, and the status of a host
+// detailed answer, folder tables with their short names, DOS wildcards, and the status of a host
 // entry in DOS terms. The rest of the layer uses dos_namespace.h instead.
 #pragma once
 
 #include "dos/dos_namespace.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace win16::dos {
+
+// A host descriptor that closes itself.
+class UniqueFd {
+  public:
+    explicit UniqueFd(int fd = -1) : fd_(fd) {}
+    ~UniqueFd() { Close(); }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    int get() const { return fd_; }
+    int Release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    bool Close() {
+        if (fd_ < 0) return true;
+        int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+  private:
+    int fd_;
+};
 
 // ---- Drives (drives.cpp)
 // -------------------------------------------------------------------------
@@ -31,6 +59,18 @@ int CurrentDrive();
 // ---- Name resolver (name_resolver.cpp)
 // -----------------------------------------------------------
 
+// A DOS path taken apart, before any host name is looked up: the drive, the host folder it starts
+// from (a drive's or a NetWare volume's), and the names below it, "." and ".." applied and the
+// current directory's names (already host names) first. Null when the path can name nothing.
+struct ParsedPath {
+    int drive = 0;
+    std::filesystem::path root;
+    std::vector<std::string> names;
+};
+std::optional<ParsedPath> ParseDosPath(std::string_view dosPath);
+// The host path the names make when each is taken exactly as given.
+std::filesystem::path ExactHostPath(const ParsedPath& parsed);
+
 // A DOS path resolved to the host: the drive, the host names of the folders below its root (the
 // last one possibly missing under Lookup::Creatable), and the host path they make.
 struct Resolved {
@@ -41,6 +81,15 @@ struct Resolved {
 };
 
 std::optional<Resolved> Resolve(std::string_view dosPath, Lookup mode);
+std::optional<Resolved> Resolve(const ParsedPath& parsed, Lookup mode);
+// How a remembered resolution answers, without looking at anything new: null when none is
+// remembered or it may have gone stale. Costs one status call per folder whose name was matched
+// other than exactly.
+std::optional<Resolved> RememberedResolution(const ParsedPath& parsed, Lookup mode);
+// The names looked up one folder after the other in the folders' tables, without first trying
+// the exact spelling; the answer is remembered where it may be.
+std::optional<Resolved> ResolveThroughTables(const ParsedPath& parsed, Lookup mode);
+void ForgetResolutions();
 
 // A DOS path cut before its last name: the folder part ("C:\MAIL\", "C:", "." when there is
 // none) and the last name, which may be a pattern.
@@ -64,21 +113,88 @@ std::string ShortAlias(std::string_view hostName, unsigned salt = 0);
 
 // One entry of a host folder with the short name that DOS programs see. A host program (a file
 // with an execute bit and no extension) is listed twice: under its own name and, as `program`,
-// under its name with ".EXE" added, so that DOS programs find it as a program.
+// under its name with ".EXE" added, so that DOS programs find it as a program. `hostProgram` tells
+// that the host entry was taken for a host program when the folder was read.
 struct FolderEntry {
     std::string hostName;
     std::string shortName;
     bool program = false;
+    bool hostProgram = false;
 };
-// The entries of a host folder ("." and ".." left out), sorted by the names they are seen under,
-// each with a short name that is unique in the folder. Empty when the folder cannot be read.
-std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder);
+// Sorts the entries of one folder by the names they are seen under and gives each a short name
+// that is unique in the folder.
+void AssignShortNames(std::vector<FolderEntry>& entries);
 
 // The ".EXE" name under which a host program is seen, for a host name that is one.
 inline constexpr std::string_view kProgramExtension = ".EXE";
-// Whether a host entry is a host program: a regular file (or a link to one) that someone may
-// execute, whose name has no dot.
-bool IsHostProgram(const std::filesystem::path& folder, std::string_view hostName);
+// Whether a host entry's status makes it a host program (`hostName` having no dot): a regular
+// file, or a link to one, that someone may execute.
+bool IsHostProgramStatus(std::string_view hostName, const struct stat& status);
+
+// ---- Folder tables (folder_tables.cpp)
+// -------------------------------------------------------------
+
+// The entries of a host folder as DOS programs see them, with the indexes the name lookups use.
+class FolderTable {
+  public:
+    explicit FolderTable(std::vector<FolderEntry> entries);
+    // Sorted by the names they are seen under, "." and ".." left out.
+    const std::vector<FolderEntry>& Entries() const { return entries_; }
+    // The entry (not a program's ".EXE" one) of exactly this host name.
+    const FolderEntry* Named(std::string_view hostName) const;
+    // The entry whose host name equals `name` without regard to case (ASCII letters only); of
+    // several, the first in sorted order.
+    const FolderEntry* NamedIgnoringCase(std::string_view name) const;
+    // The entry of a short name (upper case, as CanonicalShortName gives it).
+    const FolderEntry* WithShortName(std::string_view shortName) const;
+
+  private:
+    std::vector<FolderEntry> entries_;
+    std::vector<uint32_t> byHost_;  // the entries that are not programs', by host name
+    std::vector<uint32_t> byUpper_; // the same, by host name without regard to case
+    std::vector<uint32_t> byShort_; // every entry, by short name
+};
+
+// What a folder's status says about its names: they have not changed while all of these stay.
+struct FolderStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    int64_t changed = 0;  // status change time, in nanoseconds
+    int64_t modified = 0; // modification time, in nanoseconds
+    bool operator==(const FolderStamp&) const = default;
+};
+FolderStamp StampOf(const struct stat& status);
+
+// The table of a host folder and the stamp it was read under. `trusted` tells that the stamp is
+// old enough that no later change can leave it as it is; a table that is not is read afresh on
+// every use.
+struct FolderView {
+    std::shared_ptr<const FolderTable> table;
+    FolderStamp stamp;
+    bool trusted = false;
+};
+// The table of a host folder, read afresh unless the remembered one is current; `folderFd` is an
+// open descriptor of the folder, or -1 to reach it by its path. One status call when remembered.
+// Null table when the path names no folder that can be read.
+FolderView ViewFolder(const std::string& folder, int folderFd = -1);
+// Drops a remembered table that turned out stale in a way its stamp cannot show (an execute bit
+// changed).
+void ForgetFolder(const std::string& folder);
+// Whether a folder's stamp, taken at `readAt`, is older than the time within which the host may
+// give two changes the same stamp.
+bool StampSettled(const FolderStamp& stamp, std::chrono::system_clock::time_point readAt,
+                  std::chrono::nanoseconds settle);
+// How long a folder's stamp must lie in the past before a table read under it is trusted; tests
+// shorten it.
+void SetFolderSettleTime(std::chrono::nanoseconds settle);
+std::chrono::nanoseconds FolderSettleTime();
+// Forgets every kept table and every remembered resolution, as a process starting anew.
+void ForgetAllFolders();
+// How many times a folder's entries have been read from the host.
+uint64_t FolderReads();
+
+// The entries of a host folder, as its table has them. Empty when the folder cannot be read.
+std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder);
 
 // ---- Wildcards (wildcards.cpp)
 // -------------------------------------------------------------------
@@ -87,6 +203,8 @@ bool IsHostProgram(const std::filesystem::path& folder, std::string_view hostNam
 bool HasWildcards(std::string_view pattern);
 // Whether an 8.3 short name matches a DOS pattern, as DOS's directory search decides.
 bool MatchesPattern(std::string_view pattern, std::string_view shortName);
+// Whether a pattern's extension field lets names with this extension through, whatever the name.
+bool PatternAllowsExtension(std::string_view pattern, std::string_view extension);
 
 // ---- Status of a host entry (file_status.cpp)
 // -----------------------------------------------------
@@ -97,8 +215,19 @@ struct EntryStatus {
     uint16_t date = 0;
     uint16_t time = 0;
 };
-// The DOS view of an existing host entry; nullopt when it cannot be examined. `hostName` decides
-// whether the entry counts as hidden.
+// Who we are, for telling which entries we may write to as the host's access check would.
+struct Credentials {
+    uid_t user = 0;
+    gid_t group = 0;
+    std::vector<gid_t> groups;
+    bool readOnlyVolume = false;
+};
+// Ours, with `readOnlyVolume` set from the file system holding `folderFd` (or -1: none is).
+Credentials OurCredentials(int folderFd);
+// The DOS view of a host entry from its status. `hostName` decides whether it counts as hidden.
+EntryStatus StatusFromHost(const struct stat& status, std::string_view hostName,
+                           const Credentials& credentials);
+// The DOS view of an existing host entry; nullopt when it cannot be examined.
 std::optional<EntryStatus> StatusOf(const std::filesystem::path& host, std::string_view hostName);
 
 struct DosStamp {

@@ -19,6 +19,7 @@
 
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <system_error>
 
 namespace win16::dos {
@@ -78,16 +79,55 @@ std::optional<uint32_t> ReadId(const find_t* found) {
     return id;
 }
 
-// The entries of a folder whose short names match a pattern with wildcards.
-std::vector<Match> MatchPattern(const fs::path& folder, std::string_view pattern, unsigned attrib) {
+// The entries of a folder whose short names match a pattern with wildcards, each with a fresh
+// status: one call per entry on top of the folder's table. Empty with `stale` set when an entry's
+// status shows an execute bit that the table does not know.
+std::vector<Match> MatchTable(int fd, const FolderTable& table, std::string_view pattern,
+                              unsigned attrib, bool& stale) {
     std::vector<Match> matches;
-    for (auto& entry : ListFolder(folder)) {
-        if (!MatchesPattern(pattern, entry.shortName)) continue;
-        auto status = StatusOf(folder / entry.hostName, entry.hostName);
-        if (status && Wanted(*status, attrib))
-            matches.push_back({std::move(entry.shortName), *status});
+    Credentials credentials = OurCredentials(fd);
+    // A name without a dot becomes a program's ".EXE" name when it gains an execute bit; a
+    // pattern that such a name could match looks at each of them to see that happen.
+    bool programsMatter = PatternAllowsExtension(pattern, kProgramExtension.substr(1));
+    struct stat status {};
+    std::string_view statted; // the host name `status` belongs to (a program is listed twice)
+    for (const auto& entry : table.Entries()) {
+        bool matched = MatchesPattern(pattern, entry.shortName);
+        bool mayBecomeProgram =
+            programsMatter && !entry.hostProgram && entry.hostName.find('.') == std::string::npos;
+        if (!matched && !mayBecomeProgram) continue;
+        if (statted != entry.hostName) {
+            if (::fstatat(fd, entry.hostName.c_str(), &status, 0) != 0) {
+                statted = {};
+                continue; // gone since the folder was read: no longer there to report
+            }
+            statted = entry.hostName;
+        }
+        if (entry.hostName.find('.') == std::string::npos &&
+            IsHostProgramStatus(entry.hostName, status) != entry.hostProgram) {
+            stale = true;
+            return {};
+        }
+        if (!matched) continue;
+        EntryStatus dosStatus = StatusFromHost(status, entry.hostName, credentials);
+        if (Wanted(dosStatus, attrib)) matches.push_back({entry.shortName, dosStatus});
     }
     return matches;
+}
+
+std::vector<Match> MatchPattern(const fs::path& folder, std::string_view pattern, unsigned attrib) {
+    std::string path = folder.string();
+    UniqueFd fd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) return {};
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        FolderView view = ViewFolder(path, fd.get());
+        if (!view.table) return {};
+        bool stale = false;
+        auto matches = MatchTable(fd.get(), *view.table, pattern, attrib, stale);
+        if (!stale) return matches;
+        ForgetFolder(path);
+    }
+    return {};
 }
 
 // The one entry that a name without wildcards means, looked up as the resolver looks names up.
@@ -101,9 +141,16 @@ std::vector<Match> MatchName(std::string_view path, unsigned attrib) {
     auto [folderPart, lastName] = SplitLastName(path);
     bool asProgram =
         lastName.find('.') != std::string::npos && hostName.find('.') == std::string::npos;
-    for (auto& entry : ListFolder(resolved->host.parent_path()))
+    auto view = ViewFolder(resolved->host.parent_path().string());
+    if (!view.table) return {};
+    if (!asProgram) {
+        const FolderEntry* entry = view.table->Named(hostName);
+        if (entry == nullptr) return {};
+        return {{entry->shortName, *status}};
+    }
+    for (const auto& entry : view.table->Entries())
         if (entry.hostName == hostName && entry.program == asProgram)
-            return {{std::move(entry.shortName), *status}};
+            return {{entry.shortName, *status}};
     return {};
 }
 

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <ctime>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace win16::dos {
@@ -36,9 +37,41 @@ DosStamp ToDosStamp(int64_t secondsSinceEpoch) {
     return stamp;
 }
 
-std::optional<EntryStatus> StatusOf(const std::filesystem::path& host, std::string_view hostName) {
-    struct stat st {};
-    if (::stat(host.c_str(), &st) != 0) return std::nullopt;
+Credentials OurCredentials(int folderFd) {
+    Credentials credentials;
+    credentials.user = ::getuid();
+    credentials.group = ::getgid();
+    if (credentials.user != 0) {
+        int count = ::getgroups(0, nullptr);
+        if (count > 0) {
+            credentials.groups.resize(static_cast<size_t>(count));
+            count = ::getgroups(count, credentials.groups.data());
+            credentials.groups.resize(static_cast<size_t>(std::max(count, 0)));
+        }
+    }
+    struct statvfs volume {};
+    credentials.readOnlyVolume =
+        folderFd >= 0 && ::fstatvfs(folderFd, &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0;
+    return credentials;
+}
+
+namespace {
+
+// Whether we may write to an entry, as the host's access check decides from the mode bits: the
+// owner's bits for its owner, the group's for its group, the others' for everyone else, and
+// everything for root unless the volume is read-only.
+bool Writable(const struct stat& status, const Credentials& credentials) {
+    if (credentials.readOnlyVolume) return false;
+    if (credentials.user == 0) return true;
+    if (status.st_uid == credentials.user) return (status.st_mode & S_IWUSR) != 0;
+    bool inGroup = status.st_gid == credentials.group ||
+                   std::find(credentials.groups.begin(), credentials.groups.end(), status.st_gid) !=
+                       credentials.groups.end();
+    if (inGroup) return (status.st_mode & S_IWGRP) != 0;
+    return (status.st_mode & S_IWOTH) != 0;
+}
+
+EntryStatus DosView(const struct stat& st, std::string_view hostName, bool writable) {
     EntryStatus status;
     if (S_ISDIR(st.st_mode))
         status.attrib |= _A_SUBDIR;
@@ -47,7 +80,7 @@ std::optional<EntryStatus> StatusOf(const std::filesystem::path& host, std::stri
     else
         status.attrib |= _A_SYSTEM;
     if (hostName.starts_with('.')) status.attrib |= _A_HIDDEN;
-    if (::access(host.c_str(), W_OK) != 0) status.attrib |= _A_RDONLY;
+    if (!writable) status.attrib |= _A_RDONLY;
     if (!S_ISDIR(st.st_mode))
         status.size = static_cast<uint32_t>(
             std::min<uint64_t>(static_cast<uint64_t>(std::max<off_t>(st.st_size, 0)), 0xFFFFFFFFu));
@@ -55,6 +88,21 @@ std::optional<EntryStatus> StatusOf(const std::filesystem::path& host, std::stri
     status.date = stamp.date;
     status.time = stamp.time;
     return status;
+}
+
+} // namespace
+
+EntryStatus StatusFromHost(const struct stat& status, std::string_view hostName,
+                           const Credentials& credentials) {
+    return DosView(status, hostName, Writable(status, credentials));
+}
+
+// One entry alone asks the host's own access check, which knows more (access lists, immutable
+// files) than the mode bits that a search of a whole folder goes by.
+std::optional<EntryStatus> StatusOf(const std::filesystem::path& host, std::string_view hostName) {
+    struct stat st {};
+    if (::stat(host.c_str(), &st) != 0) return std::nullopt;
+    return DosView(st, hostName, ::access(host.c_str(), W_OK) == 0);
 }
 
 namespace {

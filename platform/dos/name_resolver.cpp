@@ -7,15 +7,27 @@
 // folder. Each name is then matched against the entries of its host folder: the exact name first,
 // then the name without regard to case (ASCII letters only; when several entries differ only in
 // case, the first in sorted order wins), then a host program's name with ".EXE" added, then the
-// short names of the folder's entries. Only "\" is
-// a separator: a "/" or a volume name such as "SYS:" makes a NetWare path, "SERVER/SYS:A\B" or
-// "SYS:A\B" on the default server, which the NetWare shell resolves to the server's SYS folder.
+// short names of the folder's entries. Only "\" is a separator: a "/" or a volume name such as
+// "SYS:" makes a NetWare path, "SERVER/SYS:A\B" or "SYS:A\B" on the default server, which the
+// NetWare shell resolves to the server's SYS folder; a "/" inside a name below the volume names
+// nothing, as the host would take it for more names.
+//
+// The host is asked as little as the answer allows. A path whose every name exists as it is
+// spelt needs no lookup: one status call on the whole host path shows it. Otherwise the names are
+// looked up in the folders' tables (folder_tables.cpp), one folder after the other, and the answer
+// is remembered with the stamps of the folders where a name was matched other than exactly. The
+// same path then costs one status call for each of those folders (and one on the whole path when
+// its last name was spelt exactly); a folder whose stamp moved sends the path through the tables
+// again. Answers that depend on execute bits (a program's ".EXE" name, its alias) are not
+// remembered, as no folder stamp shows those change.
 #include "dos/dos_internal.h"
 #include "netware/shell.h"
 
 #include <dos.h>
 
+#include <sys/stat.h>
 #include <system_error>
+#include <unordered_map>
 
 namespace win16::dos {
 namespace {
@@ -33,31 +45,67 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The host name of the entry of `folder` that a DOS program means by `name`.
-std::optional<std::string> LookupName(const fs::path& folder, std::string_view name) {
-    std::error_code ec;
-    if (fs::exists(folder / std::string(name), ec)) return std::string(name);
-    // Without regard to case: the first in sorted order, so no sorted listing is needed.
-    std::optional<std::string> found;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string entry = it->path().filename().string();
-        if (EqualIgnoringCase(entry, name) && (!found || entry < *found)) found = std::move(entry);
+// How a name was found in a folder: its host name, whether it was spelt exactly so, and whether
+// the answer may be remembered under the folder's stamp.
+struct Found {
+    std::string hostName;
+    bool exact = false;
+    bool rememberable = true;
+};
+
+// Whether a host entry is a host program now, by a fresh look at its status.
+bool IsHostProgramNow(const fs::path& folder, const std::string& hostName) {
+    struct stat status {};
+    return ::stat((folder / hostName).c_str(), &status) == 0 &&
+           IsHostProgramStatus(hostName, status);
+}
+
+bool EndsWithProgramExtension(std::string_view name) {
+    return name.size() > kProgramExtension.size() &&
+           EqualIgnoringCase(name.substr(name.size() - kProgramExtension.size()),
+                             kProgramExtension);
+}
+
+enum class Outcome { Found, Missing, Stale };
+
+// The entry of a folder that a DOS program means by `name`, as the folder's table has it. Stale
+// when a fresh look at an entry shows an execute bit that the table does not know.
+Outcome LookupName(const fs::path& folder, const FolderTable& table, std::string_view name,
+                   Found& found) {
+    if (const FolderEntry* entry = table.Named(name)) {
+        found = {entry->hostName, true, true};
+        return Outcome::Found;
     }
-    if (found) return found;
+    if (const FolderEntry* entry = table.NamedIgnoringCase(name)) {
+        found = {entry->hostName, false, true};
+        return Outcome::Found;
+    }
     // A host program's ".EXE" name ("claws-mail.exe") is the program itself.
-    if (name.size() > kProgramExtension.size() &&
-        EqualIgnoringCase(name.substr(name.size() - kProgramExtension.size()), kProgramExtension)) {
+    if (EndsWithProgramExtension(name)) {
         std::string_view program = name.substr(0, name.size() - kProgramExtension.size());
         if (program.find('.') == std::string_view::npos) {
-            auto host = LookupName(folder, program);
-            if (host && IsHostProgram(folder, *host)) return host;
+            Found host;
+            Outcome outcome = LookupName(folder, table, program, host);
+            if (outcome == Outcome::Stale) return outcome;
+            if (outcome == Outcome::Found && IsHostProgramNow(folder, host.hostName)) {
+                found = {std::move(host.hostName), false, false};
+                return Outcome::Found;
+            }
         }
     }
     std::string shortName = CanonicalShortName(name);
-    if (!shortName.empty())
-        for (auto& entry : ListFolder(folder))
-            if (entry.shortName == shortName) return std::move(entry.hostName);
-    return std::nullopt;
+    if (shortName.empty()) return Outcome::Missing;
+    const FolderEntry* entry = table.WithShortName(shortName);
+    if (entry == nullptr) {
+        // A name that became a program since the folder was read has an alias the table lacks.
+        return EndsWithProgramExtension(shortName) && shortName.find('~') != std::string::npos
+                   ? Outcome::Stale
+                   : Outcome::Missing;
+    }
+    // The aliases of programs, and what they push aside, depend on execute bits.
+    if (entry->hostProgram && !IsHostProgramNow(folder, entry->hostName)) return Outcome::Stale;
+    found = {entry->hostName, false, !entry->hostProgram};
+    return Outcome::Found;
 }
 
 // A name that a new file may take: no wildcard and no control character.
@@ -118,53 +166,178 @@ std::optional<NetWarePath> AsNetWarePath(std::string_view dosPath) {
     return path;
 }
 
+// What a resolution was made of: the folders where a name was matched other than exactly (or
+// found missing), with their stamps, and whether the whole path must be looked at as well.
+struct Remembered {
+    Resolved resolved;
+    std::vector<std::pair<std::string, FolderStamp>> folders;
+    bool wholePath = false;
+};
+
+constexpr size_t kRememberedPaths = 256;
+
+struct ResolverState {
+    std::unordered_map<std::string, Remembered> remembered;
+};
+
+ResolverState& State() {
+    static ResolverState state;
+    return state;
+}
+
+std::string KeyOf(const ParsedPath& parsed, Lookup mode) {
+    std::string key(1, mode == Lookup::Existing ? 'E' : 'C');
+    key += parsed.root.string();
+    for (const auto& name : parsed.names) {
+        key += '\0';
+        key += name;
+    }
+    return key;
+}
+
+void Remember(const ParsedPath& parsed, Lookup mode, Remembered remembered) {
+    auto& kept = State().remembered;
+    if (kept.size() >= kRememberedPaths) kept.clear();
+    kept[KeyOf(parsed, mode)] = std::move(remembered);
+}
+
 } // namespace
 
-std::optional<Resolved> Resolve(std::string_view dosPath, Lookup mode) {
+std::optional<Resolved> ResolveThroughTables(const ParsedPath& parsed, Lookup mode) {
+    Remembered memo;
+    bool rememberable = true;
+    Resolved& resolved = memo.resolved;
+    resolved.drive = parsed.drive;
+    resolved.names = parsed.names;
+    std::vector<std::string>& names = resolved.names;
+    fs::path host = parsed.root;
+    for (size_t i = 0; i < names.size(); ++i) {
+        bool last = i + 1 == names.size();
+        std::string folder = host.string();
+        FolderView view = ViewFolder(folder);
+        Found found;
+        Outcome outcome = Outcome::Missing;
+        if (view.table) {
+            outcome = LookupName(host, *view.table, names[i], found);
+            if (outcome == Outcome::Stale) {
+                ForgetFolder(folder);
+                view = ViewFolder(folder);
+                outcome =
+                    view.table ? LookupName(host, *view.table, names[i], found) : Outcome::Missing;
+                if (outcome == Outcome::Stale) outcome = Outcome::Missing;
+            }
+            if (!view.trusted) rememberable = false;
+        } else {
+            // A folder we may search but not list: only names spelt exactly are found.
+            struct stat status {};
+            if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+                return std::nullopt;
+            rememberable = false;
+            if (::stat((host / names[i]).c_str(), &status) == 0) {
+                found = {names[i], true, false};
+                outcome = Outcome::Found;
+            }
+        }
+        if (outcome != Outcome::Found) {
+            if (!last || mode != Lookup::Creatable || !CreatableName(names[i])) return std::nullopt;
+            resolved.exists = false;
+            // A missing ".EXE" name appears when an execute bit is set, which no stamp shows.
+            if (EndsWithProgramExtension(names[i])) rememberable = false;
+            memo.folders.emplace_back(folder, view.stamp);
+            host /= names[i];
+            break;
+        }
+        if (!found.rememberable) rememberable = false;
+        if (!found.exact) memo.folders.emplace_back(std::move(folder), view.stamp);
+        memo.wholePath = found.exact && last;
+        names[i] = std::move(found.hostName);
+        host /= names[i];
+        // Whether it is a folder shows when the next name is looked up in it.
+    }
+    resolved.host = std::move(host);
+    if (rememberable) {
+        Resolved answer = resolved;
+        Remember(parsed, mode, std::move(memo));
+        return answer;
+    }
+    return std::move(memo.resolved);
+}
+
+std::optional<ParsedPath> ParseDosPath(std::string_view dosPath) {
     if (dosPath.empty()) return std::nullopt;
 
-    Resolved resolved;
-    resolved.drive = CurrentDrive();
-    std::optional<fs::path> root;
-    // The names to look up, the current directory's (already host names) first.
-    std::vector<std::string> names;
+    ParsedPath parsed;
+    parsed.drive = CurrentDrive();
     if (auto netware = AsNetWarePath(dosPath)) {
         if (!netware->root) return std::nullopt;
-        root = std::move(netware->root);
-        AppendNames(netware->rest, names);
+        parsed.root = std::move(*netware->root);
+        AppendNames(netware->rest, parsed.names);
     } else {
         std::string_view rest = dosPath;
         if (rest.size() >= 2 && rest[1] == ':' && Upper(rest[0]) >= 'A' && Upper(rest[0]) <= 'Z') {
-            resolved.drive = Upper(rest[0]) - 'A';
+            parsed.drive = Upper(rest[0]) - 'A';
             rest.remove_prefix(2);
         } else if (rest.starts_with("\\\\")) {
             return std::nullopt; // network names (\\SERVER\SHARE) reach no host folder
         }
         if (rest.find(':') != std::string_view::npos) return std::nullopt;
-        root = DriveRoot(resolved.drive);
+        auto root = DriveRoot(parsed.drive);
         if (!root) return std::nullopt;
-        if (rest.empty() || rest.front() != '\\') names = DriveDirectory(resolved.drive);
-        AppendNames(rest, names);
+        parsed.root = std::move(*root);
+        if (rest.empty() || rest.front() != '\\') parsed.names = DriveDirectory(parsed.drive);
+        AppendNames(rest, parsed.names);
     }
+    for (const auto& name : parsed.names)
+        if (name.find('/') != std::string::npos) return std::nullopt;
+    return parsed;
+}
 
-    fs::path host = *root;
-    std::error_code ec;
-    for (size_t i = 0; i < names.size(); ++i) {
-        bool last = i + 1 == names.size();
-        auto found = LookupName(host, names[i]);
-        if (!found) {
-            if (!last || mode != Lookup::Creatable || !CreatableName(names[i])) return std::nullopt;
-            resolved.exists = false;
-            host /= names[i];
+fs::path ExactHostPath(const ParsedPath& parsed) {
+    fs::path host = parsed.root;
+    for (const auto& name : parsed.names) host /= name;
+    return host;
+}
+
+std::optional<Resolved> RememberedResolution(const ParsedPath& parsed, Lookup mode) {
+    auto& kept = State().remembered;
+    if (kept.empty()) return std::nullopt;
+    auto it = kept.find(KeyOf(parsed, mode));
+    if (it == kept.end()) return std::nullopt;
+    const Remembered& memo = it->second;
+    struct stat status {};
+    bool current = true;
+    for (const auto& [folder, stamp] : memo.folders)
+        if (::stat(folder.c_str(), &status) != 0 || StampOf(status) != stamp) {
+            current = false;
             break;
         }
-        names[i] = *found;
-        host /= *found;
-        if (!last && !fs::is_directory(host, ec)) return std::nullopt;
+    if (current && memo.wholePath && ::stat(memo.resolved.host.c_str(), &status) != 0)
+        current = false;
+    if (!current) {
+        kept.erase(it);
+        return std::nullopt;
     }
-    resolved.names = std::move(names);
-    resolved.host = std::move(host);
-    return resolved;
+    return memo.resolved;
+}
+
+void ForgetResolutions() {
+    State().remembered.clear();
+}
+
+std::optional<Resolved> Resolve(const ParsedPath& parsed, Lookup mode) {
+    if (parsed.names.empty()) return Resolved{parsed.drive, {}, parsed.root, true};
+    if (auto remembered = RememberedResolution(parsed, mode)) return remembered;
+    fs::path exact = ExactHostPath(parsed);
+    struct stat status {};
+    if (::stat(exact.c_str(), &status) == 0)
+        return Resolved{parsed.drive, parsed.names, exact, true};
+    return ResolveThroughTables(parsed, mode);
+}
+
+std::optional<Resolved> Resolve(std::string_view dosPath, Lookup mode) {
+    auto parsed = ParseDosPath(dosPath);
+    if (!parsed) return std::nullopt;
+    return Resolve(*parsed, mode);
 }
 
 std::pair<std::string, std::string> SplitLastName(std::string_view dosPath) {

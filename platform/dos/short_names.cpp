@@ -22,14 +22,11 @@
 #include "dos/dos_internal.h"
 
 #include <algorithm>
-#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace win16::dos {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr unsigned kAliasValues = 0x1000; // 3 hex digits
 
@@ -103,6 +100,23 @@ unsigned FirstAliasValue(std::string_view hostName) {
     return (h ^ (h >> 12) ^ (h >> 24)) & (kAliasValues - 1);
 }
 
+// Whether `a` sorts before `b` by the names they are seen under, without making those names.
+bool SeenBefore(const FolderEntry& a, const FolderEntry& b) {
+    auto at = [](const FolderEntry& entry, size_t i) -> int {
+        if (i < entry.hostName.size()) return static_cast<unsigned char>(entry.hostName[i]);
+        i -= entry.hostName.size();
+        if (entry.program && i < kProgramExtension.size())
+            return static_cast<unsigned char>(kProgramExtension[i]);
+        return -1;
+    };
+    for (size_t i = 0;; ++i) {
+        int x = at(a, i);
+        int y = at(b, i);
+        if (x != y) return x < y;
+        if (x < 0) return false;
+    }
+}
+
 } // namespace
 
 bool IsValidShortName(std::string_view name) {
@@ -126,37 +140,25 @@ std::string ShortAlias(std::string_view hostName, unsigned salt) {
     return MakeAlias(AliasParts(hostName), (FirstAliasValue(hostName) + salt) % kAliasValues);
 }
 
-bool IsHostProgram(const std::filesystem::path& folder, std::string_view hostName) {
+bool IsHostProgramStatus(std::string_view hostName, const struct stat& status) {
     if (hostName.empty() || hostName.find('.') != std::string_view::npos) return false;
-    std::error_code ec;
-    fs::path file = folder / std::string(hostName);
-    if (!fs::is_regular_file(file, ec)) return false;
-    auto perms = fs::status(file, ec).permissions();
-    if (ec) return false;
-    return (perms & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) !=
-           fs::perms::none;
+    return S_ISREG(status.st_mode) && (status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
 }
 
-std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder) {
-    std::vector<FolderEntry> entries;
-    std::unordered_set<std::string> upperNames;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        entries.push_back({it->path().filename().string(), {}});
-        upperNames.insert(ToUpper(entries.back().hostName));
-    }
+void AssignShortNames(std::vector<FolderEntry>& entries) {
     // A host program is also seen with ".EXE", unless a real file already has that name.
+    std::unordered_set<std::string> upperNames;
+    for (const auto& entry : entries) upperNames.insert(ToUpper(entry.hostName));
     for (size_t i = 0, hostEntries = entries.size(); i < hostEntries; ++i) {
-        const std::string& hostName = entries[i].hostName;
-        if (IsHostProgram(folder, hostName) &&
-            !upperNames.contains(ToUpper(hostName) + std::string(kProgramExtension)))
-            entries.push_back({hostName, {}, true});
+        if (!entries[i].hostProgram) continue;
+        std::string hostName = entries[i].hostName;
+        if (!upperNames.contains(ToUpper(hostName) + std::string(kProgramExtension)))
+            entries.push_back({std::move(hostName), {}, true, true});
     }
     auto seen = [](const FolderEntry& entry) {
         return entry.program ? entry.hostName + std::string(kProgramExtension) : entry.hostName;
     };
-    std::sort(entries.begin(), entries.end(),
-              [&](const FolderEntry& a, const FolderEntry& b) { return seen(a) < seen(b); });
+    std::sort(entries.begin(), entries.end(), SeenBefore);
 
     std::unordered_set<std::string> taken;
     for (auto& entry : entries)
@@ -185,7 +187,6 @@ std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder) {
             }
         }
     }
-    return entries;
 }
 
 } // namespace win16::dos

@@ -27,33 +27,10 @@ namespace {
 constexpr size_t kBufferSize = 64 * 1024;
 constexpr char kCtrlZ = 0x1A;
 
-class UniqueFd {
-  public:
-    explicit UniqueFd(int fd = -1) : fd_(fd) {}
-    ~UniqueFd() { Close(); }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    int get() const { return fd_; }
-    int Release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    bool Close() {
-        if (fd_ < 0) return true;
-        int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-  private:
-    int fd_;
-};
-
 } // namespace
 
 struct DOSFILE {
-    UniqueFd fd;
+    win16::dos::UniqueFd fd;
     bool text = true;
     bool writing = false;
     bool failed = false;
@@ -142,6 +119,8 @@ struct DOSFILE {
     }
 };
 
+using namespace win16::dos;
+
 namespace {
 
 // The open streams: the layer owns every DOSFILE until _fclose hands it back.
@@ -179,20 +158,42 @@ bool KnownShare(int share) {
 }
 
 // Opens without blocking (a pipe would wait for its other end), then insists on a regular file.
+// The descriptor, or -errno (-EISDIR for anything but a regular file).
 int OpenRegular(const std::filesystem::path& host, int flags) {
     int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0) return -1;
-    UniqueFd guard(fd);
+    if (fd < 0) return -errno;
+    win16::dos::UniqueFd guard(fd);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-    int status = ::fcntl(fd, F_GETFL);
-    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) return -1;
+    if (::fstat(fd, &st) != 0) return -errno;
+    if (!S_ISREG(st.st_mode)) return -EISDIR;
+    // Only O_APPEND of the status flags is ours to keep.
+    if (::fcntl(fd, F_SETFL, flags & O_APPEND) != 0) return -errno;
     return guard.Release();
 }
 
-} // namespace
+// Errors that say the exact spelling names nothing, so the name must be looked up.
+bool NothingThere(int error) {
+    return error == -ENOENT || error == -ENOTDIR || error == -ELOOP || error == -ENAMETOOLONG;
+}
 
-using namespace win16::dos;
+// The stream's descriptor for a DOS path. Most names are spelt as the host spells them; opening
+// the exact path is then the whole lookup, and only when nothing is there are the folders looked
+// at.
+int OpenDosPath(std::string_view path, bool reading, int flags) {
+    auto parsed = ParseDosPath(path);
+    if (!parsed || parsed->names.empty()) return -1;
+    Lookup mode = reading ? Lookup::Existing : Lookup::Creatable;
+    auto resolved = RememberedResolution(*parsed, mode);
+    if (!resolved) {
+        int fd = OpenRegular(ExactHostPath(*parsed), flags);
+        if (!NothingThere(fd)) return fd;
+        resolved = ResolveThroughTables(*parsed, mode);
+        if (!resolved) return -1;
+    }
+    return OpenRegular(resolved->host, reading ? flags : flags | O_CREAT);
+}
+
+} // namespace
 
 DOSFILE* _fsopen(const char* path, const char* mode, int share) {
     if (path == nullptr || mode == nullptr || !KnownShare(share)) return nullptr;
@@ -200,11 +201,8 @@ DOSFILE* _fsopen(const char* path, const char* mode, int share) {
     if (!parsed) return nullptr;
 
     bool reading = parsed->kind == 'r';
-    auto host = DosToHost(path, reading ? Lookup::Existing : Lookup::Creatable);
-    if (!host) return nullptr;
-    int flags =
-        reading ? O_RDONLY : O_WRONLY | O_CREAT | (parsed->kind == 'w' ? O_TRUNC : O_APPEND);
-    int fd = OpenRegular(*host, flags);
+    int flags = reading ? O_RDONLY : O_WRONLY | (parsed->kind == 'w' ? O_TRUNC : O_APPEND);
+    int fd = OpenDosPath(path, reading, flags);
     if (fd < 0) return nullptr;
 
     auto file = std::make_unique<DOSFILE>(fd);

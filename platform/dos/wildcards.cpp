@@ -11,6 +11,7 @@
 #include "dos/dos_internal.h"
 
 #include <array>
+#include <string>
 
 namespace win16::dos {
 namespace {
@@ -47,6 +48,14 @@ Fields Layout(std::string_view text) {
 
 bool HasWildcards(std::string_view pattern) {
     return pattern.find_first_of("*?") != std::string_view::npos;
+}
+
+bool PatternAllowsExtension(std::string_view pattern, std::string_view extension) {
+    Fields want = Layout(pattern);
+    Fields have = Layout("X." + std::string(extension));
+    for (size_t i = 8; i < want.size(); ++i)
+        if (want[i] != '?' && want[i] != have[i]) return false;
+    return true;
 }
 
 bool MatchesPattern(std::string_view pattern, std::string_view shortName) {

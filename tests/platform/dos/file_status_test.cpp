@@ -5,6 +5,7 @@
 #include <dos.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -154,6 +155,17 @@ TEST_F(DosStatus, ReadOnlyIsWhatWeMayNotWrite) {
         if (_dos_findfirst("C:\\LOCKED.TXT", _A_NORMAL, &found) != 0 ||
             static_cast<unsigned char>(found.attrib) != (_A_ARCH | _A_RDONLY))
             failures |= 8;
+        // A search of the whole folder goes by the mode bits and must agree.
+        if (_dos_findfirst("C:\\*.TXT", _A_NORMAL, &found) != 0) failures |= 16;
+        int seen = 0;
+        do {
+            unsigned want = std::strcmp(found.name, "LOCKED.TXT") == 0 ? (_A_ARCH | _A_RDONLY)
+                            : std::strcmp(found.name, "OPEN.TXT") == 0 ? _A_ARCH
+                                                                       : 0u;
+            if (want != 0 && (++seen, static_cast<unsigned char>(found.attrib) != want))
+                failures |= 32;
+        } while (_dos_findnext(&found) == 0);
+        if (seen != 2) failures |= 64;
         _exit(failures);
     }
     int status = 0;

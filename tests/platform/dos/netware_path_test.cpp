@@ -68,6 +68,7 @@ TEST_F(NetWarePathTest, PathsThatReachNoVolume) {
         "/SYS:MAIL\\1234A\\0001.CNM",      // no server name
         "C:\\fs1/MAIL",                    // a "/" inside a DOS path
         "FS1/MAIL\\1234A\\0001.CNM",       // no volume
+        "FS1/SYS:MAIL/../..\\shell.cfg",   // a "/" would walk out of the volume's folder
     };
     for (const char* path : paths) {
         SCOPED_TRACE(path);

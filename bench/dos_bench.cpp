@@ -1,0 +1,169 @@
+// The DOS namespace over a large folder and a deep path.
+//
+// The data lives under POSTLET_BENCH_DATA (default /tmp/postlet-dos-bench), made on the first
+// run and kept: MH/1 ... MH/10000, header-only files numbered like an MH folder (names with no
+// extension, so every one is also looked at as a possible host program), and one mailbox four
+// folders down, Mail/Folders/Inbox/new.mbx. The folder is mapped as C:.
+//
+// SizeCheck is what the program's size check does on every poll: a directory search of
+// "C:\MH\*.*" adding up the sizes. StatFloor is its anchor: a bare loop of one status call per
+// file. Open opens the mailbox by a four-name DOS path, once as the
+// host spells it and once upper-cased as a DOS program types it; Status asks for its attributes.
+//
+// `dos_bench --repeat WHAT COUNT` runs one of them COUNT times and nothing else, for counting host
+// calls: `strace -c -f bin/dos_bench --repeat open-upper 1000` (see scripts/bench-dos.sh).
+#include "dos/dos_namespace.h"
+
+#include <benchmark/benchmark.h>
+#include <dos.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFiles = 10000;
+constexpr const char* kFolderPattern = "C:\\MH\\*.*";
+constexpr const char* kExactPath = "C:\\Mail\\Folders\\Inbox\\new.mbx";
+constexpr const char* kUpperPath = "C:\\MAIL\\FOLDERS\\INBOX\\NEW.MBX";
+
+void MakeData(const fs::path& data) {
+    fs::path stamp = data / ".made";
+    if (fs::exists(stamp)) return;
+    fs::remove_all(data);
+    fs::create_directories(data / "MH");
+    fs::create_directories(data / "Mail" / "Folders" / "Inbox");
+    for (int n = 1; n <= kFiles; ++n) {
+        std::ofstream file(data / "MH" / std::to_string(n));
+        file << "From: Sender " << n << " <sender" << n << "@example.org>\n"
+             << "Subject: Notice number " << n << "\n\nSee the attached notice.\n";
+    }
+    std::ofstream(data / "Mail" / "Folders" / "Inbox" / "new.mbx")
+        << "From a@example.org Mon Mar  4 10:00:00 1996\nFrom: a@example.org\n\nHello.\n";
+    std::ofstream(stamp) << "made\n";
+}
+
+uint32_t SizeCheck() {
+    find_t found;
+    uint32_t total = 0;
+    for (unsigned rc = _dos_findfirst(kFolderPattern, _A_NORMAL, &found); rc == 0;
+         rc = _dos_findnext(&found))
+        total += found.size;
+    return total;
+}
+
+bool OpenOnce(const char* path) {
+    DOSFILE* file = _fsopen(path, "rb", SH_DENYNO);
+    if (file == nullptr) return false;
+    _fclose(file);
+    return true;
+}
+
+void BM_SizeCheck(benchmark::State& state) {
+    if (SizeCheck() == 0) {
+        state.SkipWithError("the folder is empty or unreadable");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(SizeCheck());
+    state.counters["files/s"] = benchmark::Counter(static_cast<double>(kFiles),
+                                                   benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The anchor: one status call for each file of the folder and nothing else, the least that any
+// size check asking the host about every file can cost.
+void BM_StatFloor(benchmark::State& state, const fs::path* folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(*folder))
+        names.push_back(entry.path().filename().string());
+    int fd = ::open(folder->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        state.SkipWithError("the folder does not open");
+        return;
+    }
+    for (auto _ : state) {
+        uint64_t total = 0;
+        struct stat status {};
+        for (const auto& name : names)
+            if (::fstatat(fd, name.c_str(), &status, 0) == 0)
+                total += static_cast<uint64_t>(status.st_size);
+        benchmark::DoNotOptimize(total);
+    }
+    ::close(fd);
+}
+
+void BM_Open(benchmark::State& state, const char* path) {
+    if (!OpenOnce(path)) {
+        state.SkipWithError("the mailbox does not open");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(OpenOnce(path));
+}
+
+void BM_Status(benchmark::State& state) {
+    unsigned attrib = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(_dos_getfileattr(kUpperPath, &attrib));
+}
+
+// One operation COUNT times: what strace counts is then that operation's host calls, plus the
+// start-up's.
+int Repeat(const std::string& what, long count) {
+    unsigned attrib = 0;
+    for (long i = 0; i < count; ++i) {
+        bool ok = true;
+        if (what == "size-check")
+            ok = SizeCheck() != 0;
+        else if (what == "open-exact")
+            ok = OpenOnce(kExactPath);
+        else if (what == "open-upper")
+            ok = OpenOnce(kUpperPath);
+        else if (what == "status-upper")
+            ok = _dos_getfileattr(kUpperPath, &attrib) == 0;
+        else if (what != "nothing") {
+            std::fprintf(stderr, "dos_bench: unknown operation %s\n", what.c_str());
+            return 2;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "dos_bench: %s failed\n", what.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* dataEnv = std::getenv("POSTLET_BENCH_DATA");
+    fs::path data = fs::absolute(dataEnv != nullptr ? dataEnv : "/tmp/postlet-dos-bench");
+    MakeData(data);
+    setenv("POSTLET_DRIVES", ("C=" + data.string()).c_str(), 1);
+    win16::dos::InitDrives();
+
+    if (argc == 4 && std::strcmp(argv[1], "--repeat") == 0)
+        return Repeat(argv[2], std::strtol(argv[3], nullptr, 10));
+
+    benchmark::RegisterBenchmark("SizeCheck/10000", BM_SizeCheck)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    fs::path folder = data / "MH";
+    benchmark::RegisterBenchmark("StatFloor/10000", BM_StatFloor, &folder)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("Open/exact", BM_Open, kExactPath)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Open/upper", BM_Open, kUpperPath)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Status/upper", BM_Status)->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The DOS namespace's benchmark: builds bench/dos_bench in release mode, runs it (its data, a
+# folder of 10 000 numbered files and a mailbox four folders down, is made under /tmp on the
+# first run and kept), and counts the host calls of each operation with strace. It prints each
+# figure as a ratio against its anchor: the size check against a bare loop of one status call per
+# file, measured in the same run, and every figure against the one measured before the folder
+# tables (docs/benchmarks.md, "The DOS namespace").
+#
+#   BUILD=/path/to/build  POSTLET_BENCH_DATA=/tmp/...  scripts/bench-dos.sh
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${BUILD:-$ROOT/build-bench}
+export POSTLET_BENCH_DATA=${POSTLET_BENCH_DATA:-/tmp/postlet-dos-bench}
+
+# The figures before the folder tables, on the machine named in docs/benchmarks.md.
+OLD_SIZE_MS=97.2
+OLD_OPEN_EXACT_US=21.6
+OLD_OPEN_UPPER_US=58.3
+OLD_STATUS_UPPER_US=57.9
+declare -A OLD_CALLS=([size-check]=40017 [open-exact]=12 [open-upper]=40 [status-upper]=37)
+
+if ! command -v strace >/dev/null; then
+    if [ "$(id -u)" = 0 ]; then
+        apt-get install -y --no-install-recommends strace >/dev/null
+    else
+        echo "bench-dos: strace is missing (apt-get install strace)" >&2
+        exit 1
+    fi
+fi
+
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOSTLET_BENCH=ON \
+    -DPOSTLET_TESTS=OFF >/dev/null
+ninja -C "$BUILD" -j4 dos_bench >"$BUILD/bench-build.log" || { cat "$BUILD/bench-build.log"; exit 1; }
+BENCH="$BUILD/bin/dos_bench"
+
+echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'), load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+OUT=$(mktemp)
+trap 'rm -f "$OUT"' EXIT
+[ $# -gt 0 ] || set -- --benchmark_repetitions=5
+"$BENCH" --benchmark_format=csv --benchmark_report_aggregates_only=true "$@" >"$OUT" 2>/dev/null
+# Medians, in the benchmark's own unit.
+median() { awk -F, -v n="\"$1_median\"" '$1 == n { print $3 }' "$OUT"; }
+
+SIZE=$(median SizeCheck/10000/real_time)
+FLOOR=$(median StatFloor/10000/real_time)
+OPEN_EXACT=$(median Open/exact)
+OPEN_UPPER=$(median Open/upper)
+STATUS_UPPER=$(median Status/upper)
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+printf '%-36s %10s %12s %16s\n' "work" "now" "anchor" "ratio"
+printf '%-36s %7.2f ms %9.2f ms %16s\n' "size check, 10 000 files" "$SIZE" "$FLOOR" \
+    "$(ratio "$SIZE" "$FLOOR") x stat loop"
+printf '%-36s %7.2f ms %9.2f ms %16s\n' "size check, against before" "$SIZE" "$OLD_SIZE_MS" \
+    "$(ratio "$OLD_SIZE_MS" "$SIZE") x faster"
+printf '%-36s %7.2f us %9.2f us %16s\n' "open by 4 names, host's spelling" "$OPEN_EXACT" \
+    "$OLD_OPEN_EXACT_US" "$(ratio "$OLD_OPEN_EXACT_US" "$OPEN_EXACT") x faster"
+printf '%-36s %7.2f us %9.2f us %16s\n' "open by 4 names, upper case" "$OPEN_UPPER" \
+    "$OLD_OPEN_UPPER_US" "$(ratio "$OLD_OPEN_UPPER_US" "$OPEN_UPPER") x faster"
+printf '%-36s %7.2f us %9.2f us %16s\n' "status by 4 names, upper case" "$STATUS_UPPER" \
+    "$OLD_STATUS_UPPER_US" "$(ratio "$OLD_STATUS_UPPER_US" "$STATUS_UPPER") x faster"
+
+# Host calls of one operation, counted by strace: the start-up alone, the start-up and one
+# operation (the first, which reads the folders), and the start-up and COUNT + 1 operations; the
+# rest find the folders' tables kept.
+calls() {
+    strace -f -c -o "$OUT" "$BENCH" --repeat "$1" "$2" >/dev/null 2>&1
+    awk '$NF == "total" { print $(NF - 2) }' "$OUT"
+}
+BASE=$(calls nothing 0)
+echo
+printf '%-16s %10s %10s %10s %s\n' "operation" "first" "then" "before" "(host calls each, strace -c -f)"
+for op in size-check open-exact open-upper status-upper; do
+    n=200
+    [ "$op" = size-check ] && n=10
+    ONE=$(calls "$op" 1)
+    MORE=$(calls "$op" $((n + 1)))
+    FIRST=$((ONE - BASE))
+    THEN=$(awk -v m="$MORE" -v o="$ONE" -v n="$n" 'BEGIN { printf "%.1f", (m - o) / n }')
+    printf '%-16s %10s %10s %10s  %s x fewer\n' "$op" "$FIRST" "$THEN" "${OLD_CALLS[$op]}" \
+        "$(ratio "${OLD_CALLS[$op]}" "$THEN")"
+done
