@@ -107,3 +107,25 @@ TEST(ComposeScreen, TakesOnlyThePixelsAnItemHas) {
 }
 
 } // namespace
+
+TEST(ComposeScreen, AShapedItemLeavesWhatLiesBeneathWhereItsShapeIsClear) {
+    Scene scene = Screen(20, 10);
+    SceneItem icon = Item(1, {-2, 2, 6, 6}, 0x00FF0000); // front, cut at the left edge
+    // Only the 2 × 2 square at (3, 1) of the 8 × 4 surface is covered.
+    auto shape = std::make_shared<std::vector<uint8_t>>(8 * 4, 0);
+    for (int y = 1; y < 3; ++y)
+        for (int x = 3; x < 5; ++x) (*shape)[y * 8 + x] = 1;
+    icon.shape = shape;
+    scene.items.push_back(icon);
+    scene.items.push_back(Item(2, {0, 0, 4, 10}, 0x000000FF)); // behind it
+    Surface screen = ComposeScreen(scene);
+    EXPECT_EQ(screen.At(1, 3), 0x00FF0000u);
+    EXPECT_EQ(screen.At(2, 4), 0x00FF0000u);
+    EXPECT_EQ(screen.At(3, 4), 0x000000FFu) << "beside the shape the item behind shows";
+    EXPECT_EQ(screen.At(5, 3), kDesktop) << "and the desktop where nothing is behind";
+    EXPECT_EQ(screen.At(0, 2), 0x000000FFu);
+
+    // A shape that is not the surface's size is no shape: the whole item covers.
+    scene.items[0].shape = std::make_shared<std::vector<uint8_t>>(3, 0);
+    EXPECT_EQ(ComposeScreen(scene).At(5, 3), 0x00FF0000u);
+}
