@@ -7,7 +7,8 @@
 // run can switch it off and count its calls: "pump:1" scans with the real pump, "pump:0" calls
 // nothing, and the difference is the pump's share of the scan. The queue is empty throughout (no
 // window exists), so this is the cost of looking at the queue, which is what a scan pays while the
-// user does nothing.
+// user does nothing. Paired rounds at the end time the scan beside `cat` of the mailbox and beside
+// frm on the folder, each pair in the same round.
 #include "app/allocbuffers.h"
 #include "common/pollstate.h"
 #include "common/settings.h"
@@ -20,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <spawn.h>
 #include <string>
@@ -136,27 +139,36 @@ void BM_Scan(benchmark::State& state, Corpus* corpus) {
     state.counters["pumps"] = static_cast<double>(PumpCalls) / n;
 }
 
+// Runs a command with its output thrown away; false when it could not run or failed. frm
+// answers 1 when no message has the status it looks for, and 2 or more on errors.
+bool RunQuietly(std::vector<std::string> args) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) <= 1;
+}
+
+std::vector<std::string> FrmCommand(const Corpus& corpus) {
+    return {"frm", "--no-config", corpus.frmUrl};
+}
+
 // frm prints the sender and subject of every message, which is the scanner's work too.
 void BM_Frm(benchmark::State& state, Corpus* corpus) {
     if (!corpus->ready) {
         state.SkipWithError("no data: run scripts/bench-scan.sh");
         return;
     }
-    std::string url = corpus->frmUrl;
     double start = Now();
     for (auto _ : state) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        std::vector<char*> argv = {const_cast<char*>("frm"), const_cast<char*>("--no-config"),
-                                   url.data(), nullptr};
-        pid_t pid;
-        int rc = posix_spawnp(&pid, "frm", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        // frm answers 1 when no message has the status it looks for, and 2 or more on errors.
-        int status = 0;
-        if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-            WEXITSTATUS(status) > 1) {
+        if (!RunQuietly(FrmCommand(*corpus))) {
             state.SkipWithError("frm failed (is mailutils installed?)");
             return;
         }
@@ -200,6 +212,60 @@ void PrintSummary(const Corpus& corpus) {
     std::printf("\n");
 }
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// One thing timed in the paired rounds.
+struct Contender {
+    std::string name;
+    std::function<bool()> run;
+    std::vector<double> seconds;
+};
+
+// Each round runs every contender once, in turn, so that each pair meets the same load; the
+// medians of the rounds and the median of each round's ratio to the first contender follow.
+void PairedRounds(const Corpus& corpus, std::vector<Contender> contenders, int rounds) {
+    if (!corpus.ready) return;
+    for (int round = 0; round < rounds; ++round) {
+        for (Contender& contender : contenders) {
+            double start = Now();
+            if (!contender.run()) {
+                std::printf("%s: %s failed\n", corpus.name, contender.name.c_str());
+                return;
+            }
+            contender.seconds.push_back(Now() - start);
+        }
+    }
+    std::printf("%s, %.1f MB, %ld messages, medians of %d rounds:\n", corpus.name, corpus.megabytes,
+                corpus.messages, rounds);
+    const Contender& first = contenders[0];
+    for (const Contender& contender : contenders) {
+        double median = Median(contender.seconds);
+        std::printf("  %-18s %8.4f s = %7.0f MB/s", contender.name.c_str(), median,
+                    corpus.megabytes / median);
+        if (&contender != &first) {
+            std::vector<double> ratios;
+            for (int i = 0; i < rounds; ++i)
+                ratios.push_back(contender.seconds[i] / first.seconds[i]);
+            std::sort(ratios.begin(), ratios.end());
+            std::printf("; / %s %.2f (rounds %.2f to %.2f)", first.name.c_str(), Median(ratios),
+                        ratios.front(), ratios.back());
+        }
+        std::printf("\n");
+    }
+}
+
+bool Scan(const Corpus& corpus, bool pump) {
+    PumpEnabled = pump;
+    ScanOnce(corpus);
+    PumpEnabled = true;
+    long expected = corpus.messages < 32767 ? corpus.messages : 32767;
+    return HeaderList.total == expected;
+}
+
 } // namespace
 
 extern "C" void __wrap__Z12PumpMessagesv() {
@@ -209,7 +275,7 @@ extern "C" void __wrap__Z12PumpMessagesv() {
 
 int main(int argc, char** argv) {
     const char* data = std::getenv("POSTLET_BENCH_DATA");
-    DataDir = data != nullptr ? data : "/tmp/postlet-scan-bench";
+    DataDir = data != nullptr ? data : "/tmp/postlet-bench-mail-134-10000";
     CountMailbox();
     CountFolder();
 
@@ -245,6 +311,25 @@ int main(int argc, char** argv) {
     std::printf("\n");
     PrintSummary(Mailbox);
     PrintSummary(Folder);
+
+    const char* roundsText = std::getenv("SCAN_ROUNDS");
+    int rounds = roundsText != nullptr ? std::atoi(roundsText) : 7;
+    if (rounds > 0) {
+        std::printf("\n");
+        PairedRounds(Mailbox,
+                     {{"scan", [] { return Scan(Mailbox, true); }, {}},
+                      {"scan without pump", [] { return Scan(Mailbox, false); }, {}},
+                      {"cat",
+                       [] {
+                           return RunQuietly({"cat", Mailbox.frmUrl});
+                       },
+                       {}}},
+                     rounds);
+        PairedRounds(Folder,
+                     {{"scan", [] { return Scan(Folder, true); }, {}},
+                      {"frm", [] { return RunQuietly(FrmCommand(Folder)); }, {}}},
+                     rounds);
+    }
     benchmark::Shutdown();
     FreeBuffers();
     return 0;

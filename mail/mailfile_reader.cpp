@@ -212,10 +212,11 @@ BOOL SenderIsNew(const MAILFILE* file) {
 // Lines whose text cannot matter are passed over in the read buffer, neither copied nor tested
 // as a whole: most of a mailbox is message bodies, and of a body line only its first bytes count,
 // for the line that begins the next message. A piece is passed over only when it is plainly one
-// that the header tests and the format's message start would leave alone; everything else, a
-// piece with a CR or a Ctrl-Z in it or one at the end of the file's bytes included, is read as
-// before. No text in question holds a CR, an LF or a Ctrl-Z, so the file's bytes and the text
-// stream's characters agree wherever a piece is passed over.
+// that the header tests and the format's message start would leave alone. The texts they look
+// for hold no CR, LF or Ctrl-Z, so the file's bytes and the text stream's characters agree on
+// them. A Ctrl-Z ends the text, so nothing is passed over beyond one; what cannot be cleared by
+// blocks (a line longer than a piece, a line with a Ctrl-Z, the last bytes of the file) is looked
+// at one piece at a time, and a piece in doubt is read as before.
 
 // The most bytes that one piece and the character after it take in the buffer: 255 characters,
 // and a CR LF read as one.
@@ -295,16 +296,6 @@ BOOL AnyByte(ByteMask mask) {
     return (words[0] | words[1]) != 0;
 }
 
-// The index of the first set byte of the four masks, which hold one.
-DWORD FirstByte(const ByteMask* masks) {
-    for (DWORD i = 0;; ++i) {
-        uint64_t words[2];
-        std::memcpy(words, &masks[i], sizeof words);
-        if (words[0] != 0) return i * VectorSize + std::countr_zero(words[0]) / 8;
-        if (words[1] != 0) return i * VectorSize + 8 + std::countr_zero(words[1]) / 8;
-    }
-}
-
 // Where the line that holds the byte at `at` begins, at `from` or after it.
 DWORD LineStart(LPCSTR base, DWORD from, DWORD at) {
     if (at <= from) return from;
@@ -342,6 +333,19 @@ ByteMask StopsAt(LPCSTR text, const LINESTARTS* starts, ByteMask* lineFeeds) {
     return stops;
 }
 
+// The index of the first byte that stops the scan in the block at `text`, which holds one.
+template <int Starts, bool Blank, bool Plain>
+DWORD FirstStop(LPCSTR text, const LINESTARTS* starts) {
+    for (DWORD at = 0;; at += VectorSize) {
+        ByteMask lineFeeds = {};
+        ByteMask stops = StopsAt<Starts, Blank, Plain>(text + at, starts, &lineFeeds);
+        uint64_t words[2];
+        std::memcpy(words, &stops, sizeof words);
+        if (words[0] != 0) return at + std::countr_zero(words[0]) / 8;
+        if (words[1] != 0) return at + 8 + std::countr_zero(words[1]) / 8;
+    }
+}
+
 // From the line feed at `from` - 1, passes over the whole lines behind it that no start of
 // `starts` begins and that hold no Ctrl-Z, a block at a time and up to `stopAt`,
 // and returns where the first line it did not pass over begins. Every byte that follows a line
@@ -358,11 +362,12 @@ DWORD PassOverPlainLines(const MAILFILE* file, DWORD from, DWORD stopAt, const L
     while (block + BlockSize + 2 <= limit) {
         LPCSTR text = base + block;
         ByteMask lineFeeds = {};
-        ByteMask stops[4];
-        for (DWORD i = 0; i < 4; ++i)
-            stops[i] = StopsAt<Starts, Blank, Plain>(text + i * VectorSize, starts, &lineFeeds);
-        if (AnyByte(stops[0] | stops[1] | stops[2] | stops[3])) {
-            DWORD stop = block + FirstByte(stops);
+        ByteMask stops = StopsAt<Starts, Blank, Plain>(text, starts, &lineFeeds) |
+                         StopsAt<Starts, Blank, Plain>(text + VectorSize, starts, &lineFeeds) |
+                         StopsAt<Starts, Blank, Plain>(text + 2 * VectorSize, starts, &lineFeeds) |
+                         StopsAt<Starts, Blank, Plain>(text + 3 * VectorSize, starts, &lineFeeds);
+        if (AnyByte(stops)) {
+            DWORD stop = block + FirstStop<Starts, Blank, Plain>(text, starts);
             // A line feed that stops the scan ends the last line passed over; any other stop
             // lies in a line that is not passed over, whose start the line feed before it marks.
             if (base[stop] == '\n') return std::max(from, stop + 1);
@@ -387,6 +392,19 @@ DWORD PassOverPlainLines(const MAILFILE* file, DWORD from, DWORD stopAt, const L
     return PassOverPlainLines(file, from, stopAt, starts, SCANKIND<3, false, Plain>());
 }
 
+// Passes over whole lines from `begin`, which follows a line feed, up to `stopAt` by blocks,
+// and returns how many bytes it passed.
+DWORD PassOverLines(MAILFILE* file, DWORD stopAt, const LINESTARTS* starts) {
+    // The bytes up to the end of the buffer are plain when no Ctrl-Z is left.
+    BOOL plain = file->nextCtrlZ >= file->end;
+    DWORD next = plain ? PassOverPlainLines<true>(file, file->begin, stopAt, starts)
+                       : PassOverPlainLines<false>(file, file->begin, stopAt, starts);
+    DWORD skipped = next - file->begin;
+    file->begin = next;
+    FindSpecials(file);
+    return skipped;
+}
+
 // Passes over the pieces, from the next one on, that do not matter to `message`, until at least
 // `limit` bytes are passed, and returns how many bytes it passed. It stops before a piece that
 // may matter, one it cannot be sure of, and at the end of the file's bytes; that piece is left
@@ -398,6 +416,12 @@ DWORD PassOverPieces(MAILFILE* file, int format, const OPENMESSAGE* message, DWO
         if (file->end - file->begin < PieceSpan && !file->ended) FillBuffer(file);
         DWORD available = file->end - file->begin;
         if (available == 0) break;
+        // Whole lines go by blocks; the piece that stopped the scan is looked at closely below.
+        if (file->begin > 0 && file->buffer[file->begin - 1] == '\n') {
+            DWORD skipped = PassOverLines(file, file->begin + (limit - passed), &starts);
+            passed += skipped;
+            if (skipped > 0) continue;
+        }
         LPCSTR text = file->buffer + file->begin;
         // The piece runs to its line feed, or holds the first 255 characters of a longer line.
         DWORD window = std::min<DWORD>(available, LINE_BUFFER_SIZE);
@@ -423,15 +447,6 @@ DWORD PassOverPieces(MAILFILE* file, int format, const OPENMESSAGE* message, DWO
         if (PieceMatters(text, size, format, message)) break;
         file->begin += size;
         passed += size;
-        if (lf != nullptr && passed < limit) {
-            DWORD stopAt = file->begin + (limit - passed);
-            // The bytes up to the end of the buffer are plain when no Ctrl-Z is left.
-            BOOL plain = file->nextCtrlZ >= file->end;
-            DWORD next = plain ? PassOverPlainLines<true>(file, file->begin, stopAt, &starts)
-                               : PassOverPlainLines<false>(file, file->begin, stopAt, &starts);
-            passed += next - file->begin;
-            file->begin = next;
-        }
         FindSpecials(file);
     }
     return passed;

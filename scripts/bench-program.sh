@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# The whole program against its anchors, in one run: Postlet started headless on the real clock
+# with a mail file, timed from its start to its first sound (the journal's "sound" line, read from
+# a pipe as the program writes it), beside GNU mailutils' frm, `grep -E '^(From|Subject):' | cat`
+# and `cat` on the same files. Two rows: the "From " mailbox (MBOX_MB megabytes, some 60 000
+# messages in 134 MB) and the folder of FILES header-only files (frm reads it as an MH folder).
+# Each round runs every command once, in turn, so that a pair is always measured under the same
+# load; RUNS rounds (at least 5) give the medians and the median of each round's ratio.
+#
+#   BUILD=/path/to/build POSTLET_BENCH_DATA=/tmp/... MBOX_MB=134 FILES=10000 RUNS=7 \
+#       scripts/bench-program.sh
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${BUILD:-$ROOT/build-bench}
+MBOX_MB=${MBOX_MB:-134}
+FILES=${FILES:-10000}
+DATA=${POSTLET_BENCH_DATA:-/tmp/postlet-bench-mail-$MBOX_MB-$FILES}
+RUNS=${RUNS:-7}
+[ "$RUNS" -ge 5 ] || { echo "bench-program: RUNS must be at least 5" >&2; exit 1; }
+
+if ! command -v frm >/dev/null; then
+    echo "bench-program: GNU mailutils' frm is missing (scripts/setup.sh installs it)" >&2
+    exit 1
+fi
+
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOSTLET_TESTS=OFF \
+    >/dev/null
+ninja -C "$BUILD" -j4 postlet >"$BUILD/bench-build.log" || { cat "$BUILD/bench-build.log"; exit 1; }
+
+STAMP="$DATA/.made"
+if [ ! -e "$STAMP" ]; then
+    rm -rf "$DATA"
+    python3 "$ROOT/bench/make_mail.py" "$DATA" "$MBOX_MB" "$FILES"
+    touch "$STAMP"
+fi
+
+echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'), frm: $(frm --version | head -1), build: $BUILD"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+python3 - "$BUILD/bin/postlet" "$DATA" "$RUNS" <<'EOF'
+import os, shutil, statistics, subprocess, sys, tempfile, time
+
+postlet, data, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+mbox = os.path.join(data, "MBOX", "BIG.MBX")
+folder = os.path.join(data, "MH")
+work = tempfile.mkdtemp(prefix="postlet-bench-")
+script = os.path.join(work, "script")
+with open(script, "w") as f:
+    f.write("until sound\nclose\n")
+
+def program(mail_file):
+    """Seconds from the start of the process to its journal's first sound line."""
+    ini = os.path.join(work, "postlet.ini")
+    with open(ini, "w", newline="") as f:
+        f.write(f"[Postlet]\r\nMailFile={mail_file}\r\n")
+    env = dict(os.environ, POSTLET_DISPLAY="headless", POSTLET_CLOCK="real",
+               POSTLET_DRIVES=f"C={data}", POSTLET_SCRIPT=script, POSTLET_JOURNAL="-",
+               POSTLET_WINDIR=os.path.join(work, "windows"))
+    start = time.perf_counter()
+    child = subprocess.Popen([postlet, ini], stdout=subprocess.PIPE, cwd=work, env=env)
+    heard = None
+    for line in child.stdout:
+        if heard is None and b'"event":"sound"' in line:
+            heard = time.perf_counter() - start
+    if child.wait() != 0 or heard is None:
+        sys.exit(f"bench-program: postlet ended with {child.returncode} before a sound")
+    return heard
+
+def command(argv, shell=False):
+    start = time.perf_counter()
+    done = subprocess.run(argv, shell=shell, stdout=subprocess.DEVNULL)
+    # frm answers 1 when no message has the status it looks for.
+    if done.returncode > 1:
+        sys.exit(f"bench-program: {argv} failed with {done.returncode}")
+    return time.perf_counter() - start
+
+rows = [
+    ("mailbox", {
+        "postlet": lambda: program("C:\\MBOX\\BIG.MBX"),
+        "frm": lambda: command(["frm", "--no-config", mbox]),
+        "grep|cat": lambda: command(f"grep -E '^(From|Subject):' '{mbox}' | cat", shell=True),
+        "cat": lambda: command(["cat", mbox]),
+    }),
+    ("folder", {
+        "postlet": lambda: program("C:\\MH\\*.*"),
+        "frm": lambda: command(["frm", "--no-config", "mh:" + folder]),
+    }),
+]
+
+# One untimed round brings the files into the page cache.
+for _, commands in rows:
+    for run in commands.values():
+        run()
+
+for name, commands in rows:
+    times = {key: [] for key in commands}
+    for _ in range(runs):
+        for key, run in commands.items():
+            times[key].append(run())
+    size = (os.path.getsize(mbox) if name == "mailbox" else
+            sum(os.path.getsize(os.path.join(folder, f)) for f in os.listdir(folder)))
+    print(f"\n{name} ({size / 1e6:.1f} MB), medians of {runs} rounds:")
+    for key, values in times.items():
+        print(f"  {key:9s} {statistics.median(values):8.3f} s   "
+              f"(min {min(values):.3f}, max {max(values):.3f})")
+    for key in commands:
+        if key == "postlet":
+            continue
+        ratios = [a / p for a, p in zip(times[key], times["postlet"])]
+        print(f"  {key} / postlet: {statistics.median(ratios):7.2f} "
+              f"(rounds {min(ratios):.2f} to {max(ratios):.2f})")
+shutil.rmtree(work)
+EOF
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
