@@ -11,6 +11,7 @@
 #include "user/window_internal.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <optional>
 #include <vector>
@@ -25,8 +26,17 @@ struct WaitSource {
     WaitCallback callback;
 };
 
+// The lists of one wait. They are kept from wait to wait, so that an idle loop allocates nothing
+// for them; a callback that waits again, inside a wait, gets lists of its own.
+struct WaitLists {
+    std::vector<backend::Backend::WaitFd> fds;
+    std::vector<int> ids;
+};
+
 struct LoopState {
     std::map<int, WaitSource> sources;
+    std::deque<WaitLists> waitLists; // one for each wait in progress, the outermost first
+    size_t waitDepth = 0;
     int nextId = 1;
     bool networkPending = false;
     bool hostTasksRunning = false;
@@ -71,8 +81,17 @@ namespace {
 // One wait in the backend; answers whether anything arrived.
 bool WaitOnce(std::optional<std::chrono::milliseconds> timeout) {
     auto& state = State();
-    std::vector<backend::Backend::WaitFd> fds;
-    std::vector<int> ids;
+    if (state.waitLists.size() <= state.waitDepth) state.waitLists.emplace_back();
+    WaitLists& lists = state.waitLists[state.waitDepth];
+    struct Nesting {
+        size_t& depth;
+        explicit Nesting(size_t& d) : depth(d) { ++depth; }
+        ~Nesting() { --depth; }
+    } nesting(state.waitDepth);
+    std::vector<backend::Backend::WaitFd>& fds = lists.fds;
+    std::vector<int>& ids = lists.ids;
+    fds.clear();
+    ids.clear();
     for (auto& [id, source] : state.sources) {
         fds.push_back(backend::Backend::WaitFd{source.fd, source.read, source.write, false, false});
         ids.push_back(id);
