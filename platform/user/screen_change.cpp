@@ -29,7 +29,7 @@ POINT MovedIcon(POINT at, int oldHeight, int width, int height) {
     int x = at.x, y = at.y;
     if (y >= oldHeight / 2) y += dy;
     x = std::clamp(x, 0, std::max(0, width - GetSystemMetrics(SM_CXICON)));
-    y = std::clamp(y, 0, std::max(0, height - GetSystemMetrics(SM_CYICONSPACING)));
+    y = std::clamp(y, 0, std::max(0, height - GetSystemMetrics(SM_CYICON)));
     return POINT{static_cast<int16_t>(x), static_cast<int16_t>(y)};
 }
 

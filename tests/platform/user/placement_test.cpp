@@ -1,10 +1,11 @@
 // Placement and geometry: the window placement round trip, minimized icons at the next free
 // place along the bottom of the screen (or where the placement says), the "window" journal
-// event, and window scroll bars that give their room to the client area when their range is
-// empty.
+// event, the screen following the host display's size, and window scroll bars that give their room
+// to the client area when their range is empty.
 #include "window_fixture.h"
 
 #include "support/test_support.h"
+#include "user/eventloop.h"
 
 namespace {
 
@@ -151,6 +152,84 @@ TEST_F(WindowTest, DefaultPositionsCascadeAndCreationStatesApply) {
     GetWindowRect(iconic, &a);
     EXPECT_EQ(a.left, 100) << "restored to the rectangle it was created with";
     EXPECT_EQ(a.right - a.left, 300);
+}
+
+} // namespace
+
+namespace {
+
+// The host display says it has a new size, as the SDL backend does after a change of mode.
+void DisplayBecomes(int width, int height) {
+    win16::backend::HostEvent e;
+    e.kind = win16::backend::HostEvent::Kind::DisplaySize;
+    e.x = width;
+    e.y = height;
+    win16::user::FeedHostEvents(std::span(&e, 1), true);
+}
+
+RECT WindowRect(HWND hwnd) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    return r;
+}
+
+TEST_F(WindowTest, TheScreenFollowsTheHostDisplaysSize) {
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    struct Restore {
+        int width, height;
+        ~Restore() { DisplayBecomes(width, height); }
+    } restore{width, height};
+    testing_support::JournalRecorder journal;
+    HWND maximized = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    ShowWindow(maximized, SW_MAXIMIZE);
+    HWND normal = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 30, 40, 200, 100);
+    HWND bottomIcon = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    ShowWindow(bottomIcon, SW_MINIMIZE);
+    // An icon the user put near the top of the screen.
+    HWND topIcon = Make(WS_OVERLAPPEDWINDOW);
+    WINDOWPLACEMENT place{};
+    place.length = sizeof place;
+    place.flags = WPF_SETMINPOSITION;
+    place.showCmd = SW_SHOWMINNOACTIVE;
+    place.ptMinPosition = POINT{300, 20};
+    place.rcNormalPosition = RECT{0, 0, 200, 100};
+    SetWindowPlacement(topIcon, &place);
+    RECT bottomBefore = WindowRect(bottomIcon);
+
+    DisplayBecomes(800, 600);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 600);
+    RECT desk = WindowRect(GetDesktopWindow());
+    EXPECT_EQ(desk.right, 800);
+    EXPECT_EQ(desk.bottom, 600);
+    RECT m = WindowRect(maximized);
+    EXPECT_EQ(m.left, -4);
+    EXPECT_EQ(m.top, -4);
+    EXPECT_EQ(m.right, 804);
+    EXPECT_EQ(m.bottom, 604);
+    EXPECT_TRUE(IsZoomed(maximized));
+    RECT n = WindowRect(normal);
+    EXPECT_EQ(n.left, 30);
+    EXPECT_EQ(n.top, 40) << "a normal window keeps its place";
+    RECT b = WindowRect(bottomIcon);
+    EXPECT_EQ(b.left, bottomBefore.left);
+    EXPECT_EQ(b.top, bottomBefore.top - (height - 600)) << "the icon stays at the bottom";
+    RECT t = WindowRect(topIcon);
+    EXPECT_EQ(t.left, 300);
+    EXPECT_EQ(t.top, 20) << "an icon near the top stays there";
+    // Restored and minimized again, the bottom icon comes back to its new place.
+    ShowWindow(bottomIcon, SW_RESTORE);
+    ShowWindow(bottomIcon, SW_MINIMIZE);
+    EXPECT_EQ(WindowRect(bottomIcon).top, b.top);
+
+    // A size the screen cannot take, or the same size again, changes nothing.
+    DisplayBecomes(100, 50);
+    DisplayBecomes(800, 600);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
+    int screens = 0;
+    for (const auto& line : journal.lines())
+        if (testing_support::JsonField(line, "event") == "screen") ++screens;
+    EXPECT_EQ(screens, 1);
 }
 
 } // namespace
