@@ -582,9 +582,13 @@ bool ScriptPending() {
     return State().comboToSelect != 0 || PeekScriptAction() != nullptr;
 }
 
+bool ScriptMayAnswerBoxes() {
+    return ScriptPending() || !State().keptAnswers.empty();
+}
+
 void NoteMessageBoxOpened(std::string_view title, std::string_view text) {
     auto& state = State();
-    if (!ScriptPending() && state.keptAnswers.empty()) return;
+    if (!ScriptMayAnswerBoxes()) return;
     state.boxesOpened.emplace_back(std::string(title), std::string(text));
     if (state.keptAnswers.empty()) return;
     ScriptAction answer = state.keptAnswers.front();

@@ -22,6 +22,10 @@ int64_t ScriptWakeTime();
 // itself with its default button.
 bool ScriptPending();
 
+// True while anything of the script may still answer a message box: an action left, or an
+// answer kept for the next box.
+bool ScriptMayAnswerBoxes();
+
 // A message box with this title and text stands open: an "until messagebox" may end by it, and
 // an answer kept for the next box presses its button now.
 void NoteMessageBoxOpened(std::string_view title, std::string_view text);

@@ -9,9 +9,9 @@
 // path as a click; an answer given while no box was open is taken by the next box as it opens.
 // While the script still has actions (a "wait" or an "until" under way counts), only the script
 // answers. When it has none left and nobody can see the screen (headless), the default button
-// answers once the box is idle; on a display the user answers. The script runner learns of
-// every box as it opens; the journal records each box with its title, text, buttons, icon,
-// owner and answer when it closes.
+// answers as the box opens, and no window is made for it; on a display the user answers. The script
+// runner learns of every box as it opens; the journal records each box with its title, text,
+// buttons, icon, owner and answer when it closes.
 #include "user/msgbox.h"
 
 #include "backend/backend.h"
@@ -295,7 +295,13 @@ int WINAPI MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     HWND top = ownerWindow != nullptr ? TopLevelOf(*ownerWindow).handle : 0;
 
     int answer = 0;
-    HWND box = MakeBox(top, body, title, type, buttons, defaultId);
+    // On a headless display with nothing of the script left to answer it, nobody can see the
+    // box or press its buttons, and it would answer its default at its first idle moment: it
+    // answers so as it opens, without a window laid out and drawn for nobody and without a
+    // modal loop. A run that reads many outside files or streams meets such boxes often.
+    HWND box = Headless() && !win16::harness::ScriptMayAnswerBoxes()
+                   ? 0
+                   : MakeBox(top, body, title, type, buttons, defaultId);
     if (box != 0) {
         // The script learns of the box once it stands on the screen with its owner disabled,
         // when the loop first goes idle; an answer it kept for the next box is pressed then.
@@ -316,7 +322,7 @@ int WINAPI MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
         if (!noted) win16::harness::NoteMessageBoxOpened(title, body);
         std::erase_if(Boxes().boxes, [box](const OpenBox& open) { return open.box == box; });
     }
-    // A box that could not be shown, or that went away unanswered, answers its default.
+    // A box that was not shown, or that went away unanswered, answers its default.
     if (answer <= 0) answer = defaultId;
     win16::harness::Journal("messagebox", {{"title", title},
                                            {"text", body},
