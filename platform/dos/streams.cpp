@@ -209,7 +209,7 @@ DOSFILE* _fsopen(const char* path, const char* mode, int share) {
     file->text = parsed->text;
     file->writing = !reading;
     if (reading) {
-        file->buffer = std::make_unique<char[]>(kBufferSize);
+        file->buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
     } else {
         off_t at = ::lseek(fd, 0, parsed->kind == 'a' ? SEEK_END : SEEK_CUR);
         file->written = at < 0 ? 0 : at;
