@@ -1,64 +1,46 @@
 // Fuzzing the disk mail file scanner: each input becomes one mail file in a folder mapped as
-// drive C:, which the scanner reads twice, the second time against the files the first scan
-// remembered. The first byte chooses the settings that change the reading (unread filtering,
-// the WAVBase sound option, the reverse sort); the rest is the file.
+// drive C: (memory_drive.h), which the scanner reads twice, the second time against the files the
+// first scan remembered. The first byte chooses the settings that change the reading (unread
+// filtering, the WAVBase sound option, the reverse sort); the rest is the file.
 #include "app/allocbuffers.h"
 #include "app/programstate.h"
 #include "common/pollstate.h"
 #include "common/settings.h"
+#include "journal_warmup.h"
 #include "kernel/boot.h"
 #include "mail/headerlist.h"
 #include "mail/scanner.h"
+#include "memory_drive.h"
 #include "sources/netware.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <string>
 
 namespace {
 
-std::filesystem::path Root;
 std::filesystem::path MailFile;
 char FuzzScanPath[] = "C:\\MAIL\\*.*";
 
-void RemoveRoot() {
-    std::error_code ec;
-    std::filesystem::remove_all(Root, ec);
-}
-
 } // namespace
 
-// Drawing the "Unknown mail format" box loads fontconfig's configuration once, and fontconfig
-// keeps it where the leak checker cannot see it.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/postlet-fuzz-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    Root = pattern;
-    std::atexit(RemoveRoot);
-    std::filesystem::create_directories(Root / "MAIL");
-    MailFile = Root / "MAIL" / "FUZZ.MBX";
+    memory_drive::Make();
+    std::filesystem::create_directories(memory_drive::Root / "MAIL");
+    MailFile = memory_drive::Root / "MAIL" / "FUZZ.MBX";
 
-    setenv("POSTLET_DRIVES", ("C=" + Root.string()).c_str(), 1);
     setenv("POSTLET_DISPLAY", "headless", 1);
     win16::StartHostServices();
     if (AllocateBuffers() != BuffersReady) std::abort();
+    journal_warmup::FillKeptLines();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     BYTE options = data[0];
-    {
-        std::ofstream out(MailFile, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
-    }
+    memory_drive::Write(MailFile, data + 1, size - 1);
     ResetProgramState();
     ScanPath = FuzzScanPath;
     Settings.UnreadOnly = (options & 1) ? 1 : 0;

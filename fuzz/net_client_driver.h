@@ -24,6 +24,7 @@
 #include "common/buffers.h"
 #include "common/pollstate.h"
 #include "common/settings.h"
+#include "journal_warmup.h"
 #include "kernel/boot.h"
 #include "kernel/kernel_internal.h"
 #include "mail/headerlist.h"
@@ -180,6 +181,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     AppendCommands();
     PollWaitThunk = POLLWAITDLGPROC;
     tls_peer::Initialize();
+    journal_warmup::FillKeptLines();
     return 0;
 }
 
