@@ -56,29 +56,6 @@ BOOL IsSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// Reads up to `count` comma-separated decimal numbers as the C library's scanner reads "%d,%d"
-// or "%lu,...": blanks before a number are skipped, a sign is allowed, and the list ends at the
-// first text that does not fit. Values are taken modulo 2^32 (a number too large for its field
-// wraps instead of reading undefined). Answers how many numbers were read; the others of
-// `values` are untouched.
-int ParseNumberList(LPCSTR text, DWORD* values, int count) {
-    LPCSTR p = text;
-    for (int i = 0; i < count; ++i) {
-        if (i > 0) {
-            if (*p != ',') return i;
-            ++p;
-        }
-        while (IsSpace(*p)) ++p;
-        BOOL negative = *p == '-';
-        if (*p == '-' || *p == '+') ++p;
-        if (*p < '0' || *p > '9') return i;
-        DWORD value = 0;
-        while (*p >= '0' && *p <= '9') value = value * 10 + static_cast<DWORD>(*p++ - '0');
-        values[i] = negative ? 0u - value : value;
-    }
-    return count;
-}
-
 // A pair "%d,%d" of signed 16-bit numbers; missing numbers keep the values the fields had.
 void ReadPair(LPCSTR key, int16_t& first, int16_t& second) {
     char text[64];
@@ -102,6 +79,24 @@ void MapBackgroundColors() {
 }
 
 } // namespace
+
+int ParseNumberList(LPCSTR text, DWORD* values, int count) {
+    LPCSTR p = text;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            if (*p != ',') return i;
+            ++p;
+        }
+        while (IsSpace(*p)) ++p;
+        BOOL negative = *p == '-';
+        if (*p == '-' || *p == '+') ++p;
+        if (*p < '0' || *p > '9') return i;
+        DWORD value = 0;
+        while (*p >= '0' && *p <= '9') value = value * 10 + static_cast<DWORD>(*p++ - '0');
+        values[i] = negative ? 0u - value : value;
+    }
+    return count;
+}
 
 void LoadSettings() {
     LPSTR expansion = nullptr;
