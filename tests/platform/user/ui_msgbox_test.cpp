@@ -134,4 +134,23 @@ TEST_F(UiTest, WhileItIsOpenTheMessageBoxIsARealDialog) {
     EXPECT_EQ(JsonField(line, "answer"), "YES");
 }
 
+// Headless with nothing of the script left, nobody can see the box or answer it: it answers its
+// default as it opens, journaled, without a window or a modal loop, so a message posted before
+// it is still queued after it.
+TEST_F(UiTest, AnUnseenMessageBoxIsAnsweredWithoutAWindow) {
+    HWND owner = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+    Watched() = Seen{};
+    HHOOK hook = SetWindowsHookEx(WH_MSGFILTER, WatchBox, kInstance, GetCurrentTask());
+    PostMessage(owner, WM_USER + 7, 0, 0);
+    JournalRecorder journal;
+    EXPECT_EQ(MessageBox(owner, "Unknown mail format", "Postlet", MB_OKCANCEL | MB_DEFBUTTON2),
+              IDCANCEL);
+    UnhookWindowsHookEx(hook);
+    EXPECT_TRUE(Watched().codes.empty()) << "no modal loop ran";
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_EQ(journal.MessageTexts(), (std::vector<std::string>{"Unknown mail format"}));
+    MSG msg{};
+    EXPECT_TRUE(PeekMessage(&msg, owner, WM_USER + 7, WM_USER + 7, PM_REMOVE));
+}
+
 } // namespace
