@@ -5,7 +5,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
-FUZZ_SECONDS=${POSTLET_FUZZ_SECONDS:-30}
+# 20 s for each of the 14 fuzz targets: under five minutes of fuzzing in all.
+FUZZ_SECONDS=${POSTLET_FUZZ_SECONDS:-20}
 jobs=$(nproc 2>/dev/null || echo 2)
 
 bash scripts/setup.sh
@@ -51,29 +52,7 @@ echo "== tests under ASan+UBSan"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
 
-echo "== build (fuzz targets, clang)"
-CC=clang CXX=clang++ bash scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DPOSTLET_FUZZ=ON -DPOSTLET_TESTS=OFF -DPOSTLET_BENCH=OFF -DPOSTLET_WERROR=ON
-shopt -s nullglob
-for target in build-fuzz/bin/*_fuzz; do
-  name=$(basename "$target")
-  corpus="build-fuzz/corpus/$name"
-  mkdir -p "$corpus"
-  seeds=("fuzz/seeds/$name")
-  [ -d "${seeds[0]}" ] || seeds=()
-  # libFuzzer takes one dictionary: a target's pieces are joined into it.
-  dicts=()
-  case "$name" in
-    decode_fuzz | header_fields_fuzz) dicts=(fuzz/encoded_words.dict fuzz/charsets.dict) ;;
-    mailfile_fuzz) dicts=(fuzz/mailfile.dict) ;;
-  esac
-  options=()
-  if [ ${#dicts[@]} -gt 0 ]; then
-    cat "${dicts[@]}" >"build-fuzz/$name.dict"
-    options=(-dict="build-fuzz/$name.dict")
-  fi
-  echo "== fuzz $name for ${FUZZ_SECONDS}s"
-  "$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 "${options[@]}" "$corpus" \
-    "${seeds[@]}" 2>&1 | tail -n 12
-done
+# Each fuzz target replays its regression inputs and fuzzes for a bounded time, one after
+# another (a CI machine may have two cores); a crash, or a target slower than its floor, fails.
+bash scripts/fuzz.sh "$FUZZ_SECONDS"
 echo "== all tests passed"
