@@ -34,6 +34,7 @@ std::pair<size_t, size_t> Span(std::string_view whole, std::string_view part) {
 
 IniDocument IniDocument::Parse(std::string_view bytes) {
     IniDocument document;
+    document.lines_.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     bool endChosen = false;
     while (!bytes.empty()) {
         Line line;
