@@ -44,6 +44,7 @@ options_of() {
     profile_fuzz) cp fuzz/profile.dict "$build/$1.dict" ;;
     picture_fuzz) cp fuzz/picture.dict "$build/$1.dict" ;;
     wave_fuzz) cp fuzz/wave.dict "$build/$1.dict" ;;
+    dos_paths_fuzz) cp fuzz/dos_paths.dict "$build/$1.dict" ;;
     *) rm -f "$build/$1.dict" ;;
   esac
   [ -f "$build/$1.dict" ] && echo "-dict=$build/$1.dict"
