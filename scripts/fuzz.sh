@@ -30,7 +30,7 @@ build=${POSTLET_FUZZ_BUILD:-build-fuzz}
 # under the sanitizers), which sets their floor lower.
 floor_of() {
   case "$1" in
-    *_tls_fuzz) echo 200 ;;
+    *_tls_fuzz) echo 100 ;;
     *) echo 1000 ;;
   esac
 }

@@ -5,7 +5,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
-# 20 s for each of the 14 fuzz targets: under five minutes of fuzzing in all.
+# 20 s for each of the 15 fuzz targets: five minutes of fuzzing in all.
 FUZZ_SECONDS=${POSTLET_FUZZ_SECONDS:-20}
 jobs=$(nproc 2>/dev/null || echo 2)
 
