@@ -156,8 +156,8 @@ void DeliverPostedReads() {
 
 } // namespace
 
-// Drawing an error box loads fontconfig's configuration once, and fontconfig keeps it where the
-// leak checker cannot see it.
+// The layer's fonts (the main window's system font) load fontconfig's configuration once, and
+// fontconfig keeps it where the leak checker cannot see it.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }
