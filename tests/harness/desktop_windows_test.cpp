@@ -356,3 +356,36 @@ TEST(DesktopWindows, PostletScreenStillFixesTheScreen) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DesktopWindows, TheOneWindowOfTheScreenModeIsTheScreenAndCarriesTheIcon) {
+    if (!testing_support::OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    TolerateVanishingWindows();
+    testing_support::Xvfb server("1280x800");
+    ASSERT_FALSE(server.display().empty());
+    Display* x = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(x, nullptr);
+    harness_program::Program program;
+    program.Config({"MailFile=C:\\INBOX", "SoundOption=3", "Position=100,100"});
+    program.File("INBOX", "");
+    program.Environment("POSTLET_SDL_SCREEN", "1");
+    testing_support::RunResult run;
+    std::thread runner([&] { run = program.RunOn("sdl", server.display(), {"wait 6", "close"}); });
+    Window screen = 0;
+    EXPECT_TRUE(Within([&] {
+        return (screen = Find(x, [&](Window w) {
+                    Placement p = PlacementOf(x, w);
+                    return p.width == 1280 && p.height == 800;
+                })) != 0;
+    })) << "no window the size of the X screen";
+    if (screen != 0) {
+        EXPECT_TRUE(Within([&] { return !Longs(x, screen, "_NET_WM_ICON", XA_CARDINAL).empty(); }));
+        ExpectIconPicture(Longs(x, screen, "_NET_WM_ICON", XA_CARDINAL), "the screen's icon");
+    }
+    runner.join();
+    XCloseDisplay(x);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+} // namespace

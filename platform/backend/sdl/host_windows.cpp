@@ -201,6 +201,11 @@ bool HostWindows::PresentScreen(const Scene& scene) {
         SDL_SetWindowTitle(screen_.window.get(), kernel::Utf8FromAnsi(named->title).c_str());
         screen_.title = named->title;
     }
+    // The one window stands for the program: it carries the picture of the window it names.
+    if (named != nullptr && named->picture && named->picture != screen_.picture) {
+        SetItemPicture(screen_.window.get(), *named->picture);
+        screen_.picture = named->picture;
+    }
     Show(screen_, ComposeScreen(scene), force);
     return made;
 }
