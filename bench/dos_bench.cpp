@@ -101,6 +101,20 @@ void BM_StatFloor(benchmark::State& state, const fs::path* folder) {
     ::close(fd);
 }
 
+// The anchor of the opens: the host's own open of the same file by its host path, with the calls
+// a stream's open makes (the status check and dropping O_NONBLOCK).
+void BM_OpenFloor(benchmark::State& state, const fs::path* file) {
+    for (auto _ : state) {
+        int fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat status {};
+        if (fd < 0 || ::fstat(fd, &status) != 0 || ::fcntl(fd, F_SETFL, 0) != 0) {
+            state.SkipWithError("the mailbox does not open");
+            break;
+        }
+        ::close(fd);
+    }
+}
+
 void BM_Open(benchmark::State& state, const char* path) {
     if (!OpenOnce(path)) {
         state.SkipWithError("the mailbox does not open");
@@ -159,6 +173,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("StatFloor/10000", BM_StatFloor, &folder)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+    fs::path mailbox = data / "Mail" / "Folders" / "Inbox" / "new.mbx";
+    benchmark::RegisterBenchmark("OpenFloor", BM_OpenFloor, &mailbox)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Open/exact", BM_Open, kExactPath)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Open/upper", BM_Open, kUpperPath)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Status/upper", BM_Status)->Unit(benchmark::kMicrosecond);

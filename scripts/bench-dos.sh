@@ -3,8 +3,9 @@
 # folder of 10 000 numbered files and a mailbox four folders down, is made under /tmp on the
 # first run and kept), and counts the host calls of each operation with strace. It prints each
 # figure as a ratio against its anchor: the size check against a bare loop of one status call per
-# file, measured in the same run, and every figure against the one measured before the folder
-# tables (docs/benchmarks.md, "The DOS namespace").
+# file, the opens and the status against the host's own open of the same file, all measured in
+# the same run, beside the same ratios before the folder tables (docs/benchmarks.md, "The DOS
+# namespace"). The host calls of each are counted against those before.
 #
 #   BUILD=/path/to/build  POSTLET_BENCH_DATA=/tmp/...  scripts/bench-dos.sh
 set -euo pipefail
@@ -13,11 +14,12 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BUILD:-$ROOT/build-bench}
 export POSTLET_BENCH_DATA=${POSTLET_BENCH_DATA:-/tmp/postlet-dos-bench}
 
-# The figures before the folder tables, on the machine named in docs/benchmarks.md.
-OLD_SIZE_MS=97.2
-OLD_OPEN_EXACT_US=21.6
-OLD_OPEN_UPPER_US=58.3
-OLD_STATUS_UPPER_US=57.9
+# Before the folder tables, as multiples of the same run's anchors (docs/benchmarks.md, "The DOS
+# namespace"): the machine's load moves every figure, their ratios to the anchors much less.
+BEFORE_SIZE=4.1-6.5
+BEFORE_OPEN_EXACT=3.4-6.4
+BEFORE_OPEN_UPPER=13-15
+BEFORE_STATUS_UPPER=8-14
 declare -A OLD_CALLS=([size-check]=40017 [open-exact]=12 [open-upper]=40 [status-upper]=37)
 
 if ! command -v strace >/dev/null; then
@@ -46,22 +48,19 @@ median() { awk -F, -v n="\"$1_median\"" '$1 == n { print $3 }' "$OUT"; }
 
 SIZE=$(median SizeCheck/10000/real_time)
 FLOOR=$(median StatFloor/10000/real_time)
+OPEN_FLOOR=$(median OpenFloor)
 OPEN_EXACT=$(median Open/exact)
 OPEN_UPPER=$(median Open/upper)
 STATUS_UPPER=$(median Status/upper)
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-printf '%-36s %10s %12s %16s\n' "work" "now" "anchor" "ratio"
-printf '%-36s %7.2f ms %9.2f ms %16s\n' "size check, 10 000 files" "$SIZE" "$FLOOR" \
-    "$(ratio "$SIZE" "$FLOOR") x stat loop"
-printf '%-36s %7.2f ms %9.2f ms %16s\n' "size check, against before" "$SIZE" "$OLD_SIZE_MS" \
-    "$(ratio "$OLD_SIZE_MS" "$SIZE") x faster"
-printf '%-36s %7.2f us %9.2f us %16s\n' "open by 4 names, host's spelling" "$OPEN_EXACT" \
-    "$OLD_OPEN_EXACT_US" "$(ratio "$OLD_OPEN_EXACT_US" "$OPEN_EXACT") x faster"
-printf '%-36s %7.2f us %9.2f us %16s\n' "open by 4 names, upper case" "$OPEN_UPPER" \
-    "$OLD_OPEN_UPPER_US" "$(ratio "$OLD_OPEN_UPPER_US" "$OPEN_UPPER") x faster"
-printf '%-36s %7.2f us %9.2f us %16s\n' "status by 4 names, upper case" "$STATUS_UPPER" \
-    "$OLD_STATUS_UPPER_US" "$(ratio "$OLD_STATUS_UPPER_US" "$STATUS_UPPER") x faster"
+echo "anchors: one fstatat per file of the folder; the host's own open of the file by its host path"
+printf '%-34s %10s %10s %10s %10s\n' "work" "now" "anchor" "now/anchor" "before"
+row() { printf '%-34s %7.2f %s %7.2f %s %10s %10s\n' "$1" "$2" "$4" "$3" "$4" "$(ratio "$2" "$3")" "$5"; }
+row "size check, 10 000 files" "$SIZE" "$FLOOR" ms "$BEFORE_SIZE"
+row "open by 4 names, host's spelling" "$OPEN_EXACT" "$OPEN_FLOOR" us "$BEFORE_OPEN_EXACT"
+row "open by 4 names, upper case" "$OPEN_UPPER" "$OPEN_FLOOR" us "$BEFORE_OPEN_UPPER"
+row "status by 4 names, upper case" "$STATUS_UPPER" "$OPEN_FLOOR" us "$BEFORE_STATUS_UPPER"
 
 # Host calls of one operation, counted by strace: the start-up alone, the start-up and one
 # operation (the first, which reads the folders), and the start-up and COUNT + 1 operations; the

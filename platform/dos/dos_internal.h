@@ -14,6 +14,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -173,10 +174,14 @@ struct FolderView {
     FolderStamp stamp;
     bool trusted = false;
 };
+// The statuses that reading a folder took of its entries (those without a dot), by host name:
+// as fresh as any taken just after.
+using FreshStatuses = std::unordered_map<std::string, struct stat>;
 // The table of a host folder, read afresh unless the remembered one is current; `folderFd` is an
 // open descriptor of the folder, or -1 to reach it by its path. One status call when remembered.
-// Null table when the path names no folder that can be read.
-FolderView ViewFolder(const std::string& folder, int folderFd = -1);
+// Null table when the path names no folder that can be read. When the folder is read and `fresh`
+// is given, the statuses taken on the way are left there.
+FolderView ViewFolder(const std::string& folder, int folderFd = -1, FreshStatuses* fresh = nullptr);
 // Drops a remembered table that turned out stale in a way its stamp cannot show (an execute bit
 // changed).
 void ForgetFolder(const std::string& folder);

@@ -17,10 +17,12 @@
 
 #include <dos.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <system_error>
+#include <thread>
 
 namespace win16::dos {
 namespace {
@@ -79,38 +81,78 @@ std::optional<uint32_t> ReadId(const find_t* found) {
     return id;
 }
 
+// A large folder's statuses are asked for by a few threads at once: the host answers each call
+// in a microsecond or two, and ten thousand of them one after the other would hold up a poll.
+constexpr size_t kParallelFrom = 1024;
+constexpr unsigned kStatusWorkers = 4;
+
+// Runs `statRange(from, to)` over [0, count), split among threads when there is much to do.
+template <typename StatRange> void InParts(size_t count, const StatRange& statRange) {
+    unsigned workers = std::min(kStatusWorkers, std::max(1u, std::thread::hardware_concurrency()));
+    if (count < kParallelFrom || workers < 2) {
+        statRange(0, count);
+        return;
+    }
+    size_t chunk = (count + workers - 1) / workers;
+    std::vector<std::jthread> threads;
+    size_t from = chunk; // this thread takes the first part
+    try {
+        for (; from < count; from += chunk)
+            threads.emplace_back(statRange, from, std::min(count, from + chunk));
+    } catch (const std::system_error&) {
+        statRange(from, count); // no more threads to be had: the rest here
+    }
+    statRange(0, std::min(chunk, count));
+}
+
 // The entries of a folder whose short names match a pattern with wildcards, each with a fresh
-// status: one call per entry on top of the folder's table. Empty with `stale` set when an entry's
-// status shows an execute bit that the table does not know.
-std::vector<Match> MatchTable(int fd, const FolderTable& table, std::string_view pattern,
-                              unsigned attrib, bool& stale) {
-    std::vector<Match> matches;
-    Credentials credentials = OurCredentials(fd);
+// status: one call per entry on top of the folder's table, none for those whose status reading
+// the folder took just now. Empty with `stale` set when an entry's status shows an execute bit
+// that the table does not know.
+std::vector<Match> MatchTable(int fd, const FolderTable& table, const FreshStatuses& fresh,
+                              std::string_view pattern, unsigned attrib, bool& stale) {
+    const auto& entries = table.Entries();
     // A name without a dot becomes a program's ".EXE" name when it gains an execute bit; a
     // pattern that such a name could match looks at each of them to see that happen.
     bool programsMatter = PatternAllowsExtension(pattern, kProgramExtension.substr(1));
-    struct stat status {};
-    std::string_view statted; // the host name `status` belongs to (a program is listed twice)
-    for (const auto& entry : table.Entries()) {
-        bool matched = MatchesPattern(pattern, entry.shortName);
-        bool mayBecomeProgram =
-            programsMatter && !entry.hostProgram && entry.hostName.find('.') == std::string::npos;
-        if (!matched && !mayBecomeProgram) continue;
-        if (statted != entry.hostName) {
-            if (::fstatat(fd, entry.hostName.c_str(), &status, 0) != 0) {
-                statted = {};
-                continue; // gone since the folder was read: no longer there to report
-            }
-            statted = entry.hostName;
+    std::vector<uint32_t> looked; // the entries whose status is needed
+    std::vector<char> matched;
+    for (uint32_t i = 0; i < entries.size(); ++i) {
+        const FolderEntry& entry = entries[i];
+        bool match = MatchesPattern(pattern, entry.shortName);
+        if (match || (programsMatter && !entry.hostProgram &&
+                      entry.hostName.find('.') == std::string::npos)) {
+            looked.push_back(i);
+            matched.push_back(match);
         }
+    }
+    std::vector<struct stat> statuses(looked.size());
+    std::vector<char> present(looked.size());
+    InParts(looked.size(), [&](size_t from, size_t to) {
+        for (size_t k = from; k < to; ++k) {
+            const std::string& name = entries[looked[k]].hostName;
+            if (auto it = fresh.empty() ? fresh.end() : fresh.find(name); it != fresh.end()) {
+                statuses[k] = it->second;
+                present[k] = 1;
+            } else {
+                present[k] = ::fstatat(fd, name.c_str(), &statuses[k], 0) == 0;
+            }
+        }
+    });
+
+    std::vector<Match> matches;
+    Credentials credentials = OurCredentials(fd);
+    for (size_t k = 0; k < looked.size(); ++k) {
+        if (!present[k]) continue; // gone since the folder was read: no longer there to report
+        const FolderEntry& entry = entries[looked[k]];
         if (entry.hostName.find('.') == std::string::npos &&
-            IsHostProgramStatus(entry.hostName, status) != entry.hostProgram) {
+            IsHostProgramStatus(entry.hostName, statuses[k]) != entry.hostProgram) {
             stale = true;
             return {};
         }
-        if (!matched) continue;
-        EntryStatus dosStatus = StatusFromHost(status, entry.hostName, credentials);
-        if (Wanted(dosStatus, attrib)) matches.push_back({entry.shortName, dosStatus});
+        if (!matched[k]) continue;
+        EntryStatus status = StatusFromHost(statuses[k], entry.hostName, credentials);
+        if (Wanted(status, attrib)) matches.push_back({entry.shortName, status});
     }
     return matches;
 }
@@ -120,10 +162,11 @@ std::vector<Match> MatchPattern(const fs::path& folder, std::string_view pattern
     UniqueFd fd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0) return {};
     for (int attempt = 0; attempt < 2; ++attempt) {
-        FolderView view = ViewFolder(path, fd.get());
+        FreshStatuses fresh;
+        FolderView view = ViewFolder(path, fd.get(), &fresh);
         if (!view.table) return {};
         bool stale = false;
-        auto matches = MatchTable(fd.get(), *view.table, pattern, attrib, stale);
+        auto matches = MatchTable(fd.get(), *view.table, fresh, pattern, attrib, stale);
         if (!stale) return matches;
         ForgetFolder(path);
     }

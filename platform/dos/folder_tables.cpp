@@ -24,7 +24,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <unordered_map>
 
 namespace win16::dos {
 namespace {
@@ -87,7 +86,7 @@ bool ReadNames(int fd, std::vector<FolderEntry>& entries, std::vector<unsigned c
     }
 }
 
-std::shared_ptr<const FolderTable> ReadTable(int fd) {
+std::shared_ptr<const FolderTable> ReadTable(int fd, FreshStatuses* fresh) {
     std::vector<FolderEntry> entries;
     std::vector<unsigned char> types;
     if (!ReadNames(fd, entries, types)) return nullptr;
@@ -98,8 +97,9 @@ std::shared_ptr<const FolderTable> ReadTable(int fd) {
         if (entry.hostName.find('.') != std::string::npos) continue;
         if (types[i] != DT_REG && types[i] != DT_LNK && types[i] != DT_UNKNOWN) continue;
         struct stat status {};
-        if (::fstatat(fd, entry.hostName.c_str(), &status, 0) == 0)
-            entry.hostProgram = IsHostProgramStatus(entry.hostName, status);
+        if (::fstatat(fd, entry.hostName.c_str(), &status, 0) != 0) continue;
+        entry.hostProgram = IsHostProgramStatus(entry.hostName, status);
+        if (fresh != nullptr) fresh->emplace(entry.hostName, status);
     }
     AssignShortNames(entries);
     ++State().reads;
@@ -165,7 +165,7 @@ bool StampSettled(const FolderStamp& stamp, std::chrono::system_clock::time_poin
     return now - latest >= settle.count();
 }
 
-FolderView ViewFolder(const std::string& folder, int folderFd) {
+FolderView ViewFolder(const std::string& folder, int folderFd, FreshStatuses* fresh) {
     auto& state = State();
     struct stat status {};
     int rc = folderFd >= 0 ? ::fstat(folderFd, &status) : ::stat(folder.c_str(), &status);
@@ -186,7 +186,7 @@ FolderView ViewFolder(const std::string& folder, int folderFd) {
     if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0) return {};
     FolderView view;
     view.stamp = StampOf(status);
-    view.table = ReadTable(fd.get());
+    view.table = ReadTable(fd.get(), fresh);
     if (!view.table) return {};
     view.trusted = StampSettled(view.stamp, readAt, state.settle);
 

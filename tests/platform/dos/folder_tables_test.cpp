@@ -6,9 +6,11 @@
 #include <dos.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -42,7 +44,7 @@ class FolderTables : public DosTest {
     // their tables are kept.
     void Settle() {
         auto newest = std::chrono::system_clock::time_point{};
-        for (const char* folder : {"", "BOX", "BOX/Sub"}) {
+        for (const char* folder : {"", "BOX", "BOX/Sub", "BIG"}) {
             struct stat status {};
             if (::stat((root() / folder).c_str(), &status) != 0) continue;
             for (const auto& t : {status.st_ctim, status.st_mtim})
@@ -179,6 +181,39 @@ TEST_F(FolderTables, AnswersAfterTheChange) {
     EXPECT_EQ(Listing(),
               (std::vector<std::string>{"INBOX.MBX=1", "SUB=0", "A.TXT=3",
                                         ShortAlias("long-name-file.txt") + "=2", "MUTT=10"}));
+}
+
+// A folder large enough that its statuses are asked for in parts: every entry is reported once,
+// with its own size, and a change between two searches shows in the next.
+TEST_F(FolderTables, ALargeFolderIsSearchedWhole) {
+    constexpr int kFiles = 3001;
+    auto name = [](int i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "F%04d.TXT", i);
+        return std::string(text);
+    };
+    for (int i = 0; i < kFiles; ++i) Write("BIG/" + name(i), std::string(i % 7, 'x'));
+    auto search = [] {
+        std::map<std::string, uint32_t> sizes;
+        find_t found;
+        for (unsigned rc = _dos_findfirst("C:\\BIG\\F*.TXT", _A_NORMAL, &found); rc == 0;
+             rc = _dos_findnext(&found))
+            EXPECT_TRUE(sizes.emplace(found.name, found.size).second) << found.name;
+        return sizes;
+    };
+    std::map<std::string, uint32_t> expected;
+    for (int i = 0; i < kFiles; ++i) expected[name(i)] = i % 7;
+    EXPECT_EQ(search(), expected);
+
+    Settle();
+    search();
+    for (int i : {0, 1500, kFiles - 1}) {
+        fs::remove(root() / "BIG" / name(i));
+        expected.erase(name(i));
+    }
+    Write("BIG/" + name(2000), "grown to twenty bytes");
+    expected[name(2000)] = 21;
+    EXPECT_EQ(search(), expected);
 }
 
 // A folder that changed within the settle time may share its stamp with a change still to come,
