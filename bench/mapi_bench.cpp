@@ -5,12 +5,15 @@
 // MAPI.INI of its Windows directory, and the same messages as one "From " mailbox MBOX/ALL.MBX.
 // A poll is PollMapi as the program runs it, through the program's own MAPI.DLL: every message
 // found in delivery order and its envelope read with a peek, the header list filled and
-// published. The scan is the disk-file scanner's first scan of the mailbox, from a forgotten
-// seen-file table. All files are in the page cache after the first pass.
+// published. The Win Messaging poll is the same walk with a main window of the benchmark's own
+// hidden before it and shown again after it, as that source does. The scan is the disk-file
+// scanner's first scan of the mailbox, from a forgotten seen-file table. All files are in the page
+// cache after the first pass.
 #include "bench_mail.h"
 
 #include "app/allocbuffers.h"
 #include "common/pollstate.h"
+#include "common/program.h"
 #include "common/settings.h"
 #include "dos/dos_namespace.h"
 #include "gdi/display.h"
@@ -70,6 +73,7 @@ void EndBenchPoll(int lastIndex, BOOL, WORD* busyFlag) {
 }
 
 void BM_PollMapi(benchmark::State& state) {
+    Settings.MessageSource = SourceMSMail;
     Settings.UnreadOnly = state.range(0) != 0;
     if (MapiState.session == 0) {
         state.SkipWithError("no MAPI session (MAPI.DLL not found or the logon failed)");
@@ -83,6 +87,23 @@ void BM_PollMapi(benchmark::State& state) {
     }
     state.counters["msgs/s"] =
         benchmark::Counter(static_cast<double>(expected) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+
+void BM_PollWinMessaging(benchmark::State& state) {
+    Settings.MessageSource = SourceWindowsMessaging;
+    Settings.UnreadOnly = 0;
+    if (MapiState.session == 0 || MainWindow == 0) {
+        state.SkipWithError("no MAPI session or no main window");
+        return;
+    }
+    for (auto _ : state) PollMapi();
+    if (HeaderList.total != kMessages || !IsWindowVisible(MainWindow)) {
+        std::string text = "the poll counted " + std::to_string(HeaderList.total) + " messages";
+        state.SkipWithError(text.c_str());
+    }
+    state.counters["msgs/s"] =
+        benchmark::Counter(static_cast<double>(kMessages) * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate);
 }
 
@@ -124,6 +145,17 @@ int main(int argc, char** argv) {
     win16::gdi::InitDisplay();
     if (AllocateBuffers() != BuffersReady) return 1;
 
+    // A plain window in the main window's place, for Win Messaging to hide and show; its class is
+    // global, as the benchmark has no instance of its own to own a class.
+    WNDCLASS wc{};
+    wc.style = CS_GLOBALCLASS;
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "MapiBenchMain";
+    RegisterClass(&wc);
+    MainWindow = CreateWindow("MapiBenchMain", "Mail", WS_OVERLAPPEDWINDOW, 40, 40, 200, 150, 0, 0,
+                              0, nullptr);
+    ShowWindow(MainWindow, SW_SHOWNORMAL);
+
     Settings.MessageSource = SourceMSMail;
     lstrcpyn(Settings.LoginExpanded, "Bench", sizeof Settings.LoginExpanded);
     lstrcpyn(Settings.Password, "secret", sizeof Settings.Password);
@@ -136,6 +168,9 @@ int main(int argc, char** argv) {
         ->Arg(1)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("PollWinMessaging", BM_PollWinMessaging)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ScanMailbox", BM_ScanMailbox)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
@@ -144,6 +179,8 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     EndMapi();
     FreeMapiLibrary();
+    DestroyWindow(MainWindow);
+    MainWindow = 0;
     FreeBuffers();
     return 0;
 }
