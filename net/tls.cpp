@@ -1,15 +1,13 @@
-// The transport's TLS session over memory buffers. A new context is made for every poll, so a
-// trust store changed between polls (or SSL_CERT_FILE set anew) counts at the next one.
+// The transport's TLS session on its socket. The session itself lives in POSTTLS.DLL, which is
+// bound with the first TLS poll and stays for the program's life; this side moves the bytes
+// between the socket and the library's buffers as the socket's events come.
 #include "net/tls.h"
 
+#include "common/bindlibrary.h"
 #include "common/buffers.h"
 #include "common/program.h"
+#include "net/tlsdll/posttls.h"
 #include "net/transport.h"
-
-#include <openssl/bio.h>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
 
 #include <cstring>
 
@@ -19,110 +17,77 @@ namespace {
 const int RawSize = 16384 + 2048;
 
 struct NETTLS {
-    SSL_CTX* context;
-    SSL* session;
-    BIO* incoming; // the server's bytes, owned by the session
-    BIO* outgoing; // the bytes for the server, owned by the session
-    WORD handshaking;
+    WORD active;      // a session exists in the library
+    WORD handshaking; // its handshake still runs
     char raw[RawSize];
-    char stage[RawSize]; // taken from `outgoing`, not yet all accepted by the socket
+    char stage[RawSize]; // taken from the library's output, not yet all accepted by the socket
     int staged;
     int stagePos;
 };
 
 NETTLS NetTls = {};
 
-// The certificate checks' outcome, in the words the user sees.
-LPCSTR VerifyFailureText(long result) {
-    switch (result) {
-    case X509_V_OK: return "TLS handshake failed";
-    case X509_V_ERR_CERT_HAS_EXPIRED: return "Certificate expired";
-    case X509_V_ERR_HOSTNAME_MISMATCH:
-    case X509_V_ERR_IP_ADDRESS_MISMATCH: return "Certificate does not match host";
-    default: return "Certificate not trusted";
-    }
-}
+HINSTANCE TlsLibrary = 0;
+WORD TlsBound = 0;
+LPFN_TLSBEGIN lpfnTlsBegin = nullptr;
+LPFN_TLSEND lpfnTlsEnd = nullptr;
+LPFN_TLSFEED lpfnTlsFeed = nullptr;
+LPFN_TLSDRAIN lpfnTlsDrain = nullptr;
+LPFN_TLSHANDSHAKE lpfnTlsHandshake = nullptr;
+LPFN_TLSREAD lpfnTlsRead = nullptr;
+LPFN_TLSWRITE lpfnTlsWrite = nullptr;
+LPFN_TLSPENDING lpfnTlsPending = nullptr;
+LPFN_TLSSHUTDOWN lpfnTlsShutdown = nullptr;
+
+const LIBRARYENTRY TlsEntries[] = {
+    LibraryEntry("TLSBEGIN", &lpfnTlsBegin),         LibraryEntry("TLSEND", &lpfnTlsEnd),
+    LibraryEntry("TLSFEED", &lpfnTlsFeed),           LibraryEntry("TLSDRAIN", &lpfnTlsDrain),
+    LibraryEntry("TLSHANDSHAKE", &lpfnTlsHandshake), LibraryEntry("TLSREAD", &lpfnTlsRead),
+    LibraryEntry("TLSWRITE", &lpfnTlsWrite),         LibraryEntry("TLSPENDING", &lpfnTlsPending),
+    LibraryEntry("TLSSHUTDOWN", &lpfnTlsShutdown),
+};
+
+const RUNTIMELIBRARY TlsDll = RuntimeLibrary("POSTTLS.DLL", TlsEntries, &TlsLibrary, &TlsBound);
 
 // Puts what the socket has into the session's input; FALSE on a read error of the socket.
 BOOL TakeFromSocket() {
     int count = lpfnRecv(NetPoll.socket, NetTls.raw, RawSize, 0);
     if (count == SOCKET_ERROR) return lpfnWSAGetLastError() == WSAEWOULDBLOCK;
     if (count > RawSize) count = RawSize;
-    if (count > 0 && BIO_write(NetTls.incoming, NetTls.raw, count) != count) return FALSE;
+    if (count > 0 && !lpfnTlsFeed(NetTls.raw, count)) return FALSE;
     return TRUE;
 }
 
-// The host as a dotted address, which is checked against the certificate's addresses and never
-// sent as SNI (a server name is a name).
-BOOL IsDottedAddress(LPCSTR host) {
-    int dots = 0;
-    for (LPCSTR p = host; *p != 0; ++p) {
-        if (*p == '.')
-            ++dots;
-        else if (*p < '0' || *p > '9')
-            return FALSE;
-    }
-    return dots == 3;
+// What the session has decrypted or buffered, and what waits in its input unread, no longer
+// shows on the socket: another read event is posted for it.
+void PostPendingRead() {
+    if (lpfnTlsPending())
+        PostMessage(MainWindow, WM_SOCKET_EVENT, NetPoll.socket, WSAMAKESELECTREPLY(FD_READ, 0));
 }
 
 } // namespace
 
 void ResetTls() {
-    if (NetTls.session != nullptr) SSL_free(NetTls.session);
-    if (NetTls.context != nullptr) SSL_CTX_free(NetTls.context);
-    NetTls.context = nullptr;
-    NetTls.session = nullptr;
-    NetTls.incoming = nullptr;
-    NetTls.outgoing = nullptr;
+    if (NetTls.active) lpfnTlsEnd();
+    NetTls.active = 0;
     NetTls.handshaking = 0;
     NetTls.staged = 0;
     NetTls.stagePos = 0;
 }
 
 BOOL TlsInUse() {
-    return NetTls.session != nullptr;
+    return NetTls.active;
 }
 
 BOOL TlsHandshaking() {
-    return NetTls.session != nullptr && NetTls.handshaking;
+    return NetTls.active && NetTls.handshaking;
 }
 
 BOOL BeginTls(LPCSTR host) {
     ResetTls();
-    NetTls.context = SSL_CTX_new(TLS_client_method());
-    if (NetTls.context == nullptr) return FALSE;
-    SSL_CTX_set_min_proto_version(NetTls.context, TLS1_2_VERSION);
-    SSL_CTX_set_verify(NetTls.context, SSL_VERIFY_PEER, nullptr);
-    // Without a trust store every certificate fails as untrusted, which is the message it earns.
-    SSL_CTX_set_default_verify_paths(NetTls.context);
-    NetTls.session = SSL_new(NetTls.context);
-    NetTls.incoming = BIO_new(BIO_s_mem());
-    NetTls.outgoing = BIO_new(BIO_s_mem());
-    if (NetTls.session == nullptr || NetTls.incoming == nullptr || NetTls.outgoing == nullptr) {
-        if (NetTls.incoming != nullptr) BIO_free(NetTls.incoming);
-        if (NetTls.outgoing != nullptr) BIO_free(NetTls.outgoing);
-        NetTls.incoming = nullptr;
-        NetTls.outgoing = nullptr;
-        ResetTls();
-        return FALSE;
-    }
-    // An empty memory buffer is "try again", not the end of the stream.
-    BIO_set_mem_eof_return(NetTls.incoming, -1);
-    BIO_set_mem_eof_return(NetTls.outgoing, -1);
-    SSL_set_bio(NetTls.session, NetTls.incoming, NetTls.outgoing);
-    SSL_set_connect_state(NetTls.session);
-    BOOL named;
-    if (IsDottedAddress(host)) {
-        named = X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(NetTls.session), host) == 1;
-    } else {
-        SSL_set_hostflags(NetTls.session, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-        named = SSL_set_tlsext_host_name(NetTls.session, host) == 1 &&
-                SSL_set1_host(NetTls.session, host) == 1;
-    }
-    if (!named) {
-        ResetTls();
-        return FALSE;
-    }
+    if (!BindLibrary(&TlsDll)) return FALSE;
+    if (!lpfnTlsBegin(host)) return FALSE;
+    NetTls.active = 1;
     NetTls.handshaking = 1;
     LPCSTR failure = nullptr;
     // The first flight only writes; its answer comes with the next read event.
@@ -131,74 +96,46 @@ BOOL BeginTls(LPCSTR host) {
 
 int ContinueTls(LPCSTR* failure) {
     *failure = "TLS handshake failed";
-    if (NetTls.session == nullptr) return -1;
+    if (!NetTls.active) return -1;
     if (!TakeFromSocket()) return -1;
-    ERR_clear_error();
-    int done = SSL_do_handshake(NetTls.session);
-    int error = done == 1 ? SSL_ERROR_NONE : SSL_get_error(NetTls.session, done);
+    int done = lpfnTlsHandshake(failure);
     // The alert that tells the server why also goes out on a failure.
     BOOL flushed = FlushTls();
     if (done == 1) {
-        // The handshake ends only with a verified peer; a certificate is asked for anyway, so
-        // that no mode of the library that skips verification can pass unnoticed.
-        X509* peer = SSL_get1_peer_certificate(NetTls.session);
-        BOOL verified = peer != nullptr && SSL_get_verify_result(NetTls.session) == X509_V_OK;
-        if (peer != nullptr) X509_free(peer);
-        if (!verified) {
-            *failure = "Certificate not trusted";
-            return -1;
-        }
         if (!flushed) return -1;
         NetTls.handshaking = 0;
         // Application data may have come with the last handshake bytes.
-        if (SSL_has_pending(NetTls.session) || BIO_ctrl_pending(NetTls.incoming) > 0)
-            PostMessage(MainWindow, WM_SOCKET_EVENT, NetPoll.socket,
-                        WSAMAKESELECTREPLY(FD_READ, 0));
+        PostPendingRead();
         return 1;
     }
-    if (error == SSL_ERROR_WANT_READ && flushed) return 0;
-    *failure = VerifyFailureText(SSL_get_verify_result(NetTls.session));
+    if (done == 0 && flushed) return 0;
     return -1;
 }
 
 int TlsReceive(LPSTR buffer, int size) {
-    if (NetTls.session == nullptr || NetTls.handshaking) return -1;
+    if (!NetTls.active || NetTls.handshaking) return -1;
     if (!TakeFromSocket()) return -1;
-    ERR_clear_error();
-    int count = SSL_read(NetTls.session, buffer, size);
+    int count = lpfnTlsRead(buffer, size);
     // Reading can make the session answer the server (a key update).
     if (!FlushTls()) return -1;
-    if (count > 0) {
-        // What the session has decrypted or buffered, and what waits in its input unread: a
-        // read that then finds only part of a record posts nothing more.
-        if (SSL_has_pending(NetTls.session) || BIO_ctrl_pending(NetTls.incoming) > 0)
-            PostMessage(MainWindow, WM_SOCKET_EVENT, NetPoll.socket,
-                        WSAMAKESELECTREPLY(FD_READ, 0));
-        return count;
-    }
-    int error = SSL_get_error(NetTls.session, count);
-    // The server's end of the session: the socket's close follows and ends the poll.
-    if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_ZERO_RETURN) return 0;
-    return -1;
+    // A read that then finds only part of a record posts nothing more.
+    if (count > 0) PostPendingRead();
+    return count;
 }
 
 BOOL TlsSend(LPCSTR bytes, int length) {
-    if (NetTls.session == nullptr || NetTls.handshaking) return FALSE;
-    if (length > 0) {
-        ERR_clear_error();
-        // A memory buffer takes everything at once.
-        if (SSL_write(NetTls.session, bytes, length) != length) return FALSE;
-    }
+    if (!NetTls.active || NetTls.handshaking) return FALSE;
+    if (length > 0 && !lpfnTlsWrite(bytes, length)) return FALSE;
     return FlushTls();
 }
 
 BOOL FlushTls() {
-    if (NetTls.session == nullptr) return TRUE;
+    if (!NetTls.active) return TRUE;
     for (;;) {
         if (NetTls.stagePos >= NetTls.staged) {
             NetTls.staged = 0;
             NetTls.stagePos = 0;
-            int taken = BIO_read(NetTls.outgoing, NetTls.stage, RawSize);
+            int taken = lpfnTlsDrain(NetTls.stage, RawSize);
             if (taken <= 0) return TRUE;
             NetTls.staged = taken;
         }
@@ -211,10 +148,9 @@ BOOL FlushTls() {
 }
 
 void EndTls() {
-    if (NetTls.session == nullptr) return;
+    if (!NetTls.active) return;
     if (!NetTls.handshaking && NetPoll.socket != INVALID_SOCKET) {
-        ERR_clear_error();
-        SSL_shutdown(NetTls.session);
+        lpfnTlsShutdown();
         FlushTls();
     }
     ResetTls();

@@ -1,7 +1,7 @@
-// What an idle process holds. A headless run loads no display or sound library, so it costs no
-// memory for them; a run on a display loads them with the SDL backend, from beside the platform
-// library. A headless screen is never drawn as one picture unless a screenshot asks for it, so a
-// large screen costs a headless run nothing.
+// What an idle process holds. A headless run loads no display or sound library, and a run that
+// polls without TLS no TLS library, so it costs no memory for them; a run on a display loads them
+// with the SDL backend, from beside the platform library. A headless screen is never drawn as one
+// picture unless a screenshot asks for it, so a large screen costs a headless run nothing.
 #include <gtest/gtest.h>
 
 #include "harness/program.h"
@@ -17,9 +17,10 @@ using testing_support::EventsOf;
 
 namespace {
 
-// The libraries a display brings, by the start of their file names.
+// The libraries a display brings, and those of TLS, by the start of their file names.
 const char* const kDisplayLibraries[] = {"libSDL2", "libX11", "libasound", "libpulse",
                                          "libwin16-sdl"};
+const char* const kTlsLibraries[] = {"libssl", "libcrypto", "POSTTLS.DLL"};
 
 bool Maps(const std::string& maps, const std::string& library) {
     return maps.find("/" + library) != std::string::npos;
@@ -53,12 +54,14 @@ long ResidentKb(const std::string& status) {
     return at == std::string::npos ? -1 : std::stol(status.substr(at + 6));
 }
 
-TEST(HostLibraries, AHeadlessProcessMapsNoDisplayOrSoundLibrary) {
+TEST(HostLibraries, AHeadlessProcessMapsNoDisplaySoundOrTlsLibrary) {
     std::string output;
     auto maps = AfterTheFirstSound("maps", "", output);
     ASSERT_TRUE(maps) << output;
     ASSERT_TRUE(Maps(*maps, "libwin16.so")) << "the maps are the program's:\n" << *maps;
     for (const char* library : kDisplayLibraries)
+        EXPECT_FALSE(Maps(*maps, library)) << library << " is mapped:\n" << *maps;
+    for (const char* library : kTlsLibraries)
         EXPECT_FALSE(Maps(*maps, library)) << library << " is mapped:\n" << *maps;
 }
 

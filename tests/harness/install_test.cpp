@@ -45,17 +45,21 @@ class Install : public ::testing::Test {
 };
 
 TEST_F(Install, PlacesTheProgramItsLibrariesAndTheirRunPaths) {
-    for (const char* file : {"bin/postlet", "bin/WINSOCK.DLL", "bin/POSTLET.HLP",
+    for (const char* file : {"bin/postlet", "bin/WINSOCK.DLL", "bin/POSTTLS.DLL", "bin/POSTLET.HLP",
                              "lib/postlet/libwin16.so", "lib/postlet/libwin16-sdl.so"})
         EXPECT_TRUE(fs::is_regular_file(root_ / file)) << file;
-    // What the loader takes for each installed binary: the platform library of the install,
-    // never the one of the build tree.
-    for (const char* binary : {"bin/postlet", "bin/WINSOCK.DLL"}) {
+    // What the loader takes for each installed binary: every library found, the platform library
+    // of the install, never the one of the build tree. The TLS library needs no platform library.
+    for (const char* binary :
+         {"bin/postlet", "bin/WINSOCK.DLL", "lib/postlet/libwin16-sdl.so", "bin/POSTTLS.DLL"}) {
         SCOPED_TRACE(binary);
         TempDir elsewhere;
         auto run =
             testing_support::Run("/usr/bin/ldd", {(root_ / binary).string()}, {}, elsewhere.path());
         ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output.find("not found"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find(POSTLET_BUILD_DIR), std::string::npos) << run.output;
+        if (std::string(binary) == "bin/POSTTLS.DLL") continue;
         const std::string arrow = "libwin16.so => ";
         auto at = run.output.find(arrow);
         ASSERT_NE(at, std::string::npos) << run.output;
@@ -64,7 +68,6 @@ TEST_F(Install, PlacesTheProgramItsLibrariesAndTheirRunPaths) {
         std::error_code error;
         EXPECT_TRUE(fs::equivalent(found, root_ / "lib" / "postlet" / "libwin16.so", error))
             << run.output;
-        EXPECT_EQ(run.output.find(POSTLET_BUILD_DIR), std::string::npos) << run.output;
     }
 }
 
