@@ -41,6 +41,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -164,6 +165,10 @@ extern "C" const char* __lsan_default_suppressions() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("POSTLET_DISPLAY", "headless", 1);
+    // The TLS targets' client binds POSTTLS.DLL, which the build puts beside the targets.
+    std::error_code noSelf;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", noSelf);
+    if (!noSelf) setenv("POSTLET_PATH", self.parent_path().c_str(), 1);
     win16::StartHostServices();
     ResetProgramState();
     if (AllocateBuffers() != BuffersReady) std::abort();
