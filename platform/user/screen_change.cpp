@@ -19,7 +19,8 @@ namespace {
 void CoverScreen(Window& desktop, int width, int height) {
     desktop.window = desktop.client = desktop.normal =
         RECT{0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height)};
-    if (desktop.surface) desktop.surface->Resize(width, height);
+    // A desktop surface that no DC has drawn on yet stays unmade; the first DC makes it.
+    if (desktop.surface && !desktop.surface->pixels.empty()) desktop.surface->Resize(width, height);
     AddUpdate(desktop, nullptr, true);
 }
 
