@@ -54,6 +54,7 @@ struct Scene {
 // `alt` set. Close and Focus name the scene item whose host window the user closed or focused; a
 // host window that shows the whole screen names the active item (the front one when none is).
 // DisplaySize tells the host display's new size (x wide, y high) after the display changed it.
+// Focus with item 0 says that the host's focus went to another program.
 struct HostEvent {
     enum class Kind {
         MouseMove,
@@ -116,6 +117,10 @@ class Backend {
     // the headless backend keeps it in memory. nullopt puts no text there, or finds none.
     virtual void SetClipboardText(const std::optional<std::string>& text) = 0;
     virtual std::optional<std::string> ClipboardText() = 0;
+    // USER's mouse capture: while it is on, every pointer event on the host's screen is the
+    // program's, over the desktop and other programs' windows too, so that a tracking loop sees
+    // the release wherever it happens. A display without capture leaves it a no-op.
+    virtual void CapturePointer(bool captured) { (void)captured; }
 
     // The size of the display the backend shows on; nullopt without one (headless). A change
     // comes later as a DisplaySize event.

@@ -1,12 +1,13 @@
 // The event loop behind GetMessage's waiting: one thread, no busy waiting. Host events become
 // input exactly as a script's actions do (through the input queue of input.cpp); a host window's
-// close button is the system menu's Close; a host window that gets the focus activates its
-// window.
+// close button is the system menu's Close; the host's focus activates and deactivates
+// (host_focus.h).
 #include "user/eventloop.h"
 
 #include "backend/backend.h"
 #include "harness/clock.h"
 #include "harness/script_runner.h"
+#include "user/host_focus.h"
 #include "user/screen_change.h"
 #include "user/window_internal.h"
 
@@ -65,12 +66,7 @@ void FeedHostEvents(std::span<const backend::HostEvent> events, bool hostTypes) 
             if (FindWindowRecord(hwnd) != nullptr) PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
             break;
         }
-        case Kind::Focus: {
-            Window* w = FindWindowRecord(static_cast<HWND>(e.itemId));
-            if (w != nullptr && !w->IsChild() && w->IsVisible() && !(w->style & WS_DISABLED))
-                Activate(w, true);
-            break;
-        }
+        case Kind::Focus: HostFocusMoved(static_cast<HWND>(e.itemId)); break;
         case Kind::DisplaySize: FollowDisplaySize(e.x, e.y); break;
         }
     }

@@ -3,6 +3,7 @@
 // nothing while the active window is minimized (its keys then come as system keys). Activation
 // moves with WM_NCACTIVATE, WM_ACTIVATE and WM_ACTIVATEAPP in the order Windows sends them.
 #include "user/caret.h"
+#include "user/host_focus.h"
 #include "user/window_internal.h"
 
 #include <algorithm>
@@ -103,7 +104,10 @@ void ForgetWindow(Window& window) {
         state.appActive = false;
     }
     if (state.focus == window.handle) state.focus = 0;
-    if (state.capture == window.handle) state.capture = 0;
+    if (state.capture == window.handle) {
+        state.capture = 0;
+        SyncHostCapture();
+    }
     ForgetCaret(window.handle);
 }
 
@@ -159,11 +163,13 @@ HWND WINAPI SetCapture(HWND hwnd) {
     auto& state = win16::user::State();
     HWND previous = state.capture;
     if (FindWindowRecord(hwnd) != nullptr) state.capture = hwnd;
+    SyncHostCapture();
     return previous;
 }
 
 void WINAPI ReleaseCapture(void) {
     win16::user::State().capture = 0;
+    SyncHostCapture();
 }
 
 HWND WINAPI GetCapture(void) {

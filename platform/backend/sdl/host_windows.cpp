@@ -153,16 +153,25 @@ void HostWindows::Restack(const Scene& scene) {
     stack_ = wanted;
 
     if (active != 0 && active != activeItem_) {
-        // Raising asks the host to activate the window too; the active item is normally the
-        // front one, and otherwise gets the focus without being raised over the ones in front.
+        // Raising asks the window manager to activate the window; the active item is normally
+        // the front one, and otherwise is not raised over the ones in front. It takes the focus
+        // itself as well, since without a window manager nobody would give it.
         SDL_Window* window = items_.at(active).window.get();
-        if (wanted.front() != active) {
-            SDL_SetWindowInputFocus(window);
-        } else if (raise == 0) {
-            SDL_RaiseWindow(window);
-        }
+        if (wanted.front() == active && raise == 0) SDL_RaiseWindow(window);
+        SDL_SetWindowInputFocus(window);
     }
     activeItem_ = active;
+}
+
+bool HostWindows::IsPopup(Uint32 windowId) const {
+    for (const auto& [id, host] : items_)
+        if (host.windowId == windowId) return host.role == SceneItem::Role::Popup;
+    return false;
+}
+
+void HostWindows::FocusActive() {
+    auto found = items_.find(activeItem_);
+    if (found != items_.end()) SDL_SetWindowInputFocus(found->second.window.get());
 }
 
 bool HostWindows::PresentScreen(const Scene& scene) {
@@ -243,6 +252,15 @@ std::optional<POINT> HostWindows::ScreenPoint(Uint32 windowId, int x, int y) con
         }
     }
     return std::nullopt;
+}
+
+std::optional<POINT> HostWindows::ScreenPointOfGlobal(int x, int y) const {
+    // Each item's host window stands at its screen position, so the host's display is the screen.
+    if (!screenMode_) return POINT{Coordinate(x), Coordinate(y)};
+    if (!screen_.window) return std::nullopt;
+    int left = 0, top = 0;
+    SDL_GetWindowPosition(screen_.window.get(), &left, &top);
+    return POINT{Coordinate(x - left), Coordinate(y - top)};
 }
 
 uint32_t HostWindows::ItemOf(Uint32 windowId) const {

@@ -34,8 +34,16 @@ class HostWindows {
     bool Present(const Scene& scene);
     // The screen position of a point in a host window; nullopt for a window that shows nothing.
     std::optional<POINT> ScreenPoint(Uint32 windowId, int x, int y) const;
+    // The screen position of a point of the host's whole display (the global pointer); nullopt
+    // when the screen window is not there to say.
+    std::optional<POINT> ScreenPointOfGlobal(int x, int y) const;
     // The scene item a host window stands for; 0 for none.
     uint32_t ItemOf(Uint32 windowId) const;
+    // Whether a host window shows a pop-up (a menu, a drop-down list, the tracking outline).
+    bool IsPopup(Uint32 windowId) const;
+    // Gives the host's focus back to the active item's window: a pop-up that took it (SDL
+    // focuses every window it shows when no window manager runs) must not keep it.
+    void FocusActive();
     // The item that the last scene called active; 0 for none.
     uint32_t ActiveItem() const { return activeItem_; }
     // The host asked for a window's picture again (it was uncovered).

@@ -9,6 +9,7 @@
 #include "backend/sdl/fd_watcher.h"
 #include "backend/sdl/foreign_windows.h"
 #include "backend/sdl/host_windows.h"
+#include "backend/sdl/pointer_capture.h"
 #include "backend/sdl/sdl_audio.h"
 #include "backend/sdl/sdl_keys.h"
 #include "backend/sdl/x11_window_facts.h"
@@ -104,6 +105,7 @@ class SdlBackend final : public Backend {
     std::optional<DisplayExtent> DisplaySize() override;
     void SetClipboardText(const std::optional<std::string>& text) override;
     std::optional<std::string> ClipboardText() override;
+    void CapturePointer(bool captured) override { capture_.Set(captured); }
 
     // Other programs' windows are known on X11 only; on Wayland there is no telling.
     std::vector<uint64_t> WindowsOfProcesses(std::span<const int> processes) override {
@@ -130,15 +132,19 @@ class SdlBackend final : public Backend {
                std::vector<HostEvent>& out);
     // Reports the display's size when it is not the one reported last.
     void DisplayResized(std::optional<DisplayExtent> size, std::vector<HostEvent>& out);
+    void FocusLeft(std::vector<HostEvent>& out);
 
     VideoSubsystem video_; // first in, last out
     HostWindows windows_;
     FdWatcher watcher_;
     SdlAudio audio_;
     ForeignWindows foreign_;
+    PointerCapture capture_;
     bool textSuppressed_ = false; // the last key had Alt held: its text is a system key's
     std::optional<DisplayExtent> shownSize_; // the display's size as last reported
     bool watchingScreen_ = false;            // on X11: the root window's size
+    bool focusLost_ = false; // a host window of the program lost the focus: to whom?
+    bool toldBlur_ = false;  // USER last heard that another program has the focus
 };
 
 std::optional<DisplayExtent> SdlBackend::DisplaySize() {
@@ -175,6 +181,8 @@ std::vector<HostEvent> SdlBackend::Wait(std::optional<std::chrono::milliseconds>
     for (;;) {
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) Translate(event, events);
+        capture_.Poll(windows_, events);
+        FocusLeft(events);
         bool ready = PollFds(fds, std::chrono::milliseconds(0));
         if (!events.empty() || ready) return events;
 
@@ -183,6 +191,8 @@ std::vector<HostEvent> SdlBackend::Wait(std::optional<std::chrono::milliseconds>
         if (deadline && now >= *deadline) return events;
         std::optional<Clock::time_point> until = deadline;
         if (auto audio = audio_.OpenUntil()) until = until ? std::min(*until, *audio) : *audio;
+        if (auto poll = capture_.PollInterval())
+            until = until ? std::min(*until, now + *poll) : now + *poll;
 
         // The watch is left on after the wait: an idle loop waits on the same fds each time, and
         // finds the watch still running.
@@ -231,21 +241,54 @@ void SdlBackend::Mouse(HostEvent::Kind kind, Uint32 windowId, int x, int y, int 
     out.push_back(e);
 }
 
+// The host says only which window lost the focus; whether it went to another window of the
+// program shows once the events that came with it are in. Another program has it when none of
+// the program's windows has it.
+void SdlBackend::FocusLeft(std::vector<HostEvent>& out) {
+    if (!focusLost_) return;
+    focusLost_ = false;
+    SDL_Window* focused = SDL_GetKeyboardFocus();
+    if (focused != nullptr && windows_.ItemOf(SDL_GetWindowID(focused)) != 0) return;
+    if (std::ranges::any_of(out,
+                            [](const HostEvent& h) { return h.kind == HostEvent::Kind::Focus; }))
+        return;
+    HostEvent e;
+    e.kind = HostEvent::Kind::Focus;
+    e.itemId = 0;
+    out.push_back(e);
+    toldBlur_ = true;
+}
+
 void SdlBackend::Translate(const SDL_Event& event, std::vector<HostEvent>& out) {
+    // While the global pointer stands in for SDL's capture, it alone tells the mouse.
+    if (capture_.Polling() && (event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN ||
+                               event.type == SDL_MOUSEBUTTONUP))
+        return;
     switch (event.type) {
     case SDL_WINDOWEVENT: {
         const SDL_WindowEvent& w = event.window;
         if (w.event == SDL_WINDOWEVENT_EXPOSED) {
             windows_.Refresh(w.windowID);
+        } else if (w.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            if (windows_.ItemOf(w.windowID) != 0) focusLost_ = true;
         } else if (w.event == SDL_WINDOWEVENT_CLOSE || w.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             uint32_t item = windows_.ItemOf(w.windowID);
             if (item == 0) break;
-            // Focus on the active item is only the host's echo of an activation; raising windows
-            // into their order makes the host focus each in turn, and only the last one counts.
+            if (w.event == SDL_WINDOWEVENT_FOCUS_GAINED && windows_.IsPopup(w.windowID)) {
+                focusLost_ = false;
+                windows_.FocusActive();
+                break;
+            }
+            // Focus on the active item is only the host's echo of an activation, unless USER
+            // heard that the focus had gone; raising windows into their order makes the host
+            // focus each in turn, and only the last one counts.
             if (w.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                 std::erase_if(out,
                               [](const HostEvent& h) { return h.kind == HostEvent::Kind::Focus; });
-                if (item == windows_.ActiveItem()) break;
+                focusLost_ = false;
+                bool wasBlurred = toldBlur_;
+                toldBlur_ = false;
+                if (item == windows_.ActiveItem() && !wasBlurred) break;
             }
             HostEvent e;
             e.kind =
