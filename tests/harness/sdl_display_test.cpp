@@ -5,6 +5,7 @@
 
 #include "harness/program.h"
 #include "support/test_support.h"
+#include "support/x_desktop.h"
 #include "support/xvfb.h"
 
 #include <X11/Xlib.h>
@@ -14,25 +15,14 @@
 #include <chrono>
 #include <thread>
 
+using testing_support::ShareOf;
+
 namespace {
 
 using namespace std::chrono_literals;
 
 constexpr unsigned long kNoMailColor = 0x80FF80; // RGB(128, 255, 128): ColorList entry 3
 constexpr unsigned long kMailColor = 0xFF8040;   // RGB(255, 128, 64): ColorList entry 4
-
-// The share of the pixels in the rectangle that have exactly `color` (0xRRGGBB).
-double ShareOf(Display* x, int left, int top, int width, int height, unsigned long color) {
-    XImage* image =
-        XGetImage(x, DefaultRootWindow(x), left, top, width, height, AllPlanes, ZPixmap);
-    if (image == nullptr) return 0;
-    long same = 0;
-    for (int y = 0; y < height; ++y)
-        for (int px = 0; px < width; ++px)
-            if ((XGetPixel(image, px, y) & 0xFFFFFF) == color) ++same;
-    XDestroyImage(image);
-    return static_cast<double>(same) / (width * height);
-}
 
 // Looks at the window's place until the colour covers most of its client area, or time is up.
 bool Shows(Display* x, unsigned long color) {

@@ -296,6 +296,91 @@ long ProcessWakeups() {
     return total;
 }
 
+// While USER's capture is on, a release over the desktop comes back in screen coordinates: through
+// SDL's capture while an item's window has the keyboard focus, and through the global pointer
+// when none has it (the focus taken away to nowhere).
+TEST_F(SdlBackendTest, WhileCapturedAReleaseOverTheDesktopComesBack) {
+    for (bool focusTaken : {false, true}) {
+        SCOPED_TRACE(focusTaken ? "no window has the focus" : "the item's window has the focus");
+        Backend& backend = Open();
+        Scene scene = Screen();
+        scene.items.push_back(Item(7, {300, 200, 400, 260}, kRed));
+        scene.items.back().active = true;
+        backend.Present(scene);
+        ASSERT_TRUE(Eventually(350, 230, kRed));
+        if (focusTaken) {
+            XSetInputFocus(x_, None, RevertToNone, CurrentTime);
+            XSync(x_, False);
+            Collect([](const std::vector<HostEvent>& e) {
+                return Has(e, [](const HostEvent& h) { return h.kind == HostEvent::Kind::Focus; });
+            });
+        }
+        XTestFakeMotionEvent(x_, -1, 330, 215, CurrentTime);
+        XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+        XSync(x_, False);
+        Collect([](const std::vector<HostEvent>& e) {
+            return Has(e, [](const HostEvent& h) { return h.kind == HostEvent::Kind::ButtonDown; });
+        });
+        backend.CapturePointer(true);
+        XTestFakeMotionEvent(x_, -1, 800, 600, CurrentTime);
+        XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+        XSync(x_, False);
+        auto events = Collect([](const std::vector<HostEvent>& e) {
+            return Has(e, [](const HostEvent& h) { return h.kind == HostEvent::Kind::ButtonUp; });
+        });
+        backend.CapturePointer(false);
+        EXPECT_TRUE(Has(events, [](const HostEvent& h) {
+            return h.kind == HostEvent::Kind::MouseMove && h.x == 800 && h.y == 600;
+        }));
+        EXPECT_TRUE(Has(events, [](const HostEvent& h) {
+            return h.kind == HostEvent::Kind::ButtonUp && h.button == 1 && h.x == 800 && h.y == 600;
+        }));
+        backend_.reset();
+    }
+}
+
+// Another client's window taking the focus is told as focus to item 0; the focus coming back to
+// the active item's window is told as well, since USER then has no active window.
+TEST_F(SdlBackendTest, FocusGoneToAnotherClientAndBackIsTold) {
+    Backend& backend = Open();
+    Scene scene = Screen();
+    scene.items.push_back(Item(7, {300, 200, 400, 260}, kRed));
+    scene.items.back().active = true;
+    backend.Present(scene);
+    ASSERT_TRUE(Eventually(350, 230, kRed));
+    Window own = 0;
+    for (int i = 0; i < 40 && own == 0; ++i) {
+        backend.Wait(50ms, {});
+        int revert = 0;
+        XGetInputFocus(x_, &own, &revert);
+        if (own == PointerRoot || own == None) own = 0;
+    }
+    ASSERT_NE(own, 0u) << "the active item's window never got the focus";
+
+    Window other = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 600, 100, 100, 100, 0, 0, 0);
+    XMapWindow(x_, other);
+    XSync(x_, False);
+    ASSERT_TRUE(Eventually(650, 150, 0));
+    XSetInputFocus(x_, other, RevertToNone, CurrentTime);
+    XSync(x_, False);
+    auto away = Collect([](const std::vector<HostEvent>& e) {
+        return Has(e, [](const HostEvent& h) { return h.kind == HostEvent::Kind::Focus; });
+    });
+    EXPECT_TRUE(Has(away, [](const HostEvent& h) {
+        return h.kind == HostEvent::Kind::Focus && h.itemId == 0;
+    }));
+
+    XSetInputFocus(x_, own, RevertToNone, CurrentTime);
+    XSync(x_, False);
+    auto back = Collect([](const std::vector<HostEvent>& e) {
+        return Has(e, [](const HostEvent& h) { return h.kind == HostEvent::Kind::Focus; });
+    });
+    EXPECT_TRUE(Has(back, [](const HostEvent& h) {
+        return h.kind == HostEvent::Kind::Focus && h.itemId == 7;
+    }));
+    XDestroyWindow(x_, other);
+}
+
 TEST_F(SdlBackendTest, WaitSleepsUntilItsTimeoutOrAnFd) {
     Backend& backend = Open();
     backend.Present(Screen()); // nothing on the screen: the program is all hidden
