@@ -316,7 +316,8 @@ template <int Starts, bool Blank, bool Plain> struct SCANKIND {};
 // look: the text stream keeps a lone CR as it is, and a CR LF ends a line where its line feed
 // does, one byte shorter, so a line passed over by its bytes is a line of one piece.
 template <int Starts, bool Blank, bool Plain>
-ByteMask StopsAt(LPCSTR text, const LINESTARTS* starts, ByteMask* lineFeeds) {
+[[gnu::always_inline]] inline ByteMask StopsAt(LPCSTR text, const LINESTARTS* starts,
+                                               ByteMask* lineFeeds) {
     ByteVector bytes = BytesAt(text), next = BytesAt(text + 1);
     ByteMask lf = bytes == '\n';
     *lineFeeds |= lf;
@@ -570,14 +571,16 @@ void ReadMailFile(MAILFILE* file, int format, LPSTR line, long* ordinal) {
     for (;;) {
         if (!firstLine) {
             if (format == FormatFromLines || format == FormatSeparators) {
-                if (PassOverPieces(file, format, &message, PumpSpan) > 0) {
+                DWORD passed = PassOverPieces(file, format, &message, PumpSpan);
+                if (passed > 0) {
                     lastBegan = FALSE;
                     if (DeferredRequest == RequestClose) break;
                     if (ReadPosition(file) - pumpedAt >= PumpSpan) {
                         PumpMessages();
                         pumpedAt = ReadPosition(file);
                     }
-                    continue;
+                    // Short of its limit it stopped before a piece that is to be read.
+                    if (passed >= PumpSpan) continue;
                 }
             }
             if (!ReadLinePiece(line, LINE_BUFFER_SIZE, file)) break;
