@@ -52,14 +52,17 @@ with open(script, "w") as f:
 
 def program(mail_file):
     """Seconds from the start of the process to its journal's first sound line."""
-    ini = os.path.join(work, "postlet.ini")
-    with open(ini, "w", newline="") as f:
+    with open(os.path.join(work, "POSTLET.INI"), "w", newline="") as f:
         f.write(f"[Postlet]\r\nMailFile={mail_file}\r\n")
+    # The configuration is named by its DOS name on a drive of its own: a host path would be
+    # reached through Z:, whose look-up lists every entry of /tmp on the way, which is the
+    # machine's own clutter rather than the program's work.
     env = dict(os.environ, POSTLET_DISPLAY="headless", POSTLET_CLOCK="real",
-               POSTLET_DRIVES=f"C={data}", POSTLET_SCRIPT=script, POSTLET_JOURNAL="-",
+               POSTLET_DRIVES=f"C={work};D={data}", POSTLET_SCRIPT=script, POSTLET_JOURNAL="-",
                POSTLET_WINDIR=os.path.join(work, "windows"))
     start = time.perf_counter()
-    child = subprocess.Popen([postlet, ini], stdout=subprocess.PIPE, cwd=work, env=env)
+    child = subprocess.Popen([postlet, "C:\\POSTLET.INI"], stdout=subprocess.PIPE, cwd=work,
+                             env=env)
     heard = None
     for line in child.stdout:
         if heard is None and b'"event":"sound"' in line:
@@ -78,13 +81,13 @@ def command(argv, shell=False):
 
 rows = [
     ("mailbox", {
-        "postlet": lambda: program("C:\\MBOX\\BIG.MBX"),
+        "postlet": lambda: program("D:\\MBOX\\BIG.MBX"),
         "frm": lambda: command(["frm", "--no-config", mbox]),
         "grep|cat": lambda: command(f"grep -E '^(From|Subject):' '{mbox}' | cat", shell=True),
         "cat": lambda: command(["cat", mbox]),
     }),
     ("folder", {
-        "postlet": lambda: program("C:\\MH\\*.*"),
+        "postlet": lambda: program("D:\\MH\\*.*"),
         "frm": lambda: command(["frm", "--no-config", "mh:" + folder]),
     }),
 ]
