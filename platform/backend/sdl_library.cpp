@@ -18,10 +18,11 @@ std::filesystem::path OwnFolder() {
     return std::filesystem::path(info.dli_fname).parent_path();
 }
 
-void* OpenLibrary(std::string& error) {
+} // namespace
+
+void* OpenPlatformLibrary(const char* name, std::string& error) {
     std::filesystem::path folder = OwnFolder();
-    std::string file =
-        folder.empty() ? std::string(kSdlLibraryName) : (folder / kSdlLibraryName).string();
+    std::string file = folder.empty() ? std::string(name) : (folder / name).string();
     void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         const char* why = dlerror();
@@ -30,12 +31,10 @@ void* OpenLibrary(std::string& error) {
     return library;
 }
 
-} // namespace
-
 std::unique_ptr<Backend> LoadSdlBackend(std::string& error) {
     // Loaded once; the handle is never closed, as the backend's code must outlive every backend.
     static void* library = nullptr;
-    if (library == nullptr) library = OpenLibrary(error);
+    if (library == nullptr) library = OpenPlatformLibrary(kSdlLibraryName, error);
     if (library == nullptr) return nullptr;
     auto create = reinterpret_cast<CreateSdlBackendFunction>(dlsym(library, kSdlCreateSymbol));
     if (create == nullptr) {

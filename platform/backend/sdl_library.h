@@ -22,4 +22,8 @@ using CreateSdlBackendFunction = Backend* (*)(std::string* error);
 // cannot be loaded or SDL cannot open the display.
 std::unique_ptr<Backend> LoadSdlBackend(std::string& error);
 
+// Opens another library of the platform's that lives beside libwin16.so (as the SDL backend's
+// does) by its file name; null, and the reason in `error`, when it cannot be loaded.
+void* OpenPlatformLibrary(const char* name, std::string& error);
+
 } // namespace win16::backend

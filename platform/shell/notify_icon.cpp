@@ -28,6 +28,7 @@ struct TrayState {
     std::vector<Entry> icons; // in the order added
     std::optional<std::pair<HWND, UINT>> lastBalloon;
     std::unique_ptr<TrayHost> host;
+    bool hostMade = false;
 };
 
 TrayState& State() {
@@ -36,7 +37,12 @@ TrayState& State() {
 }
 
 TrayHost* Host() {
-    return State().host.get();
+    auto& state = State();
+    if (!state.hostMade) {
+        state.hostMade = true;
+        state.host = MakeDesktopTray();
+    }
+    return state.host.get();
 }
 
 Entry* Find(HWND window, UINT id) {
@@ -121,6 +127,7 @@ void DropOrphans() {
 
 void SetTrayHost(std::unique_ptr<TrayHost> host) {
     State().host = std::move(host);
+    State().hostMade = true;
 }
 
 bool ClickTrayIcon(HWND window, UINT id, TrayClick how) {

@@ -34,7 +34,16 @@ class TrayHost {
     virtual void HideBalloon(const TrayIcon& icon) = 0;
 };
 
-// The host's tray in use; null for none, where the icons are journaled only.
+// The desktop's tray on the session bus, from its own library libwin16-tray.so
+// (desktop/desktop_tray.cpp), loaded on a display only: null headless, without a bus, without
+// the library, or where the bus cannot be reached.
+std::unique_ptr<TrayHost> MakeDesktopTray();
+inline constexpr const char kTrayLibraryName[] = "libwin16-tray.so";
+inline constexpr const char kTrayCreateSymbol[] = "Win16CreateDesktopTray";
+using CreateDesktopTrayFunction = TrayHost* (*)(const char* busAddress);
+
+// The host's tray in use, made on the first icon; null for none, where the icons are journaled
+// only. Tests inside the process may give one of their own.
 void SetTrayHost(std::unique_ptr<TrayHost> host);
 
 enum class TrayClick { Left, Double, Right, Middle };
