@@ -13,7 +13,7 @@ PACKAGES=(
   dovecot-core dovecot-pop3d dovecot-imapd
   libssl-dev openssl
   strace
-  libdbus-1-dev dbus-daemon python3-dbus python3-gi
+  libdbus-1-dev dbus-daemon python3-dbus python3-gi trayer
 )
 
 missing=()

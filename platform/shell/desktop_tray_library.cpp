@@ -1,6 +1,7 @@
-// Finding the desktop's tray: only on a display (a headless run's tray is the journal), only
-// where the environment names a session bus (libdbus is never left to start one), and from the
-// tray's own library beside the platform's, which is loaded then and stays loaded.
+// Finding the desktop's tray: only on a display (a headless run's tray is the journal), on the
+// session bus the environment names (libdbus is never left to start one) or else in the X
+// display's tray, from the tray's own library beside the platform's, which is loaded then and
+// stays loaded.
 #include "backend/backend.h"
 #include "backend/sdl_library.h"
 #include "shell/notify_icon.h"
@@ -15,8 +16,8 @@ namespace win16::shell {
 
 std::unique_ptr<TrayHost> MakeDesktopTray() {
     if (std::string_view(backend::Current().Name()) == "headless") return nullptr;
+    // Without a bus, the icons can still go into an X display's tray.
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address == nullptr || *address == '\0') return nullptr;
     std::string error;
     void* library = backend::OpenPlatformLibrary(kTrayLibraryName, error);
     auto create =

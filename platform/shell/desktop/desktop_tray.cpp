@@ -4,9 +4,10 @@
 // action is the balloon's click. Only on a display, and only where a session bus is named: a
 // headless run, or one without a bus, keeps the journal alone.
 #include "kernel/codepage.h"
+#include "shell/desktop/icon_pixels.h"
 #include "shell/desktop/session_bus.h"
+#include "shell/desktop/xembed_tray.h"
 #include "shell/notify_icon.h"
-#include "user/icon_internal.h"
 
 #include <shellapi.h>
 
@@ -65,36 +66,6 @@ constexpr const char* kItemXml =
     "<method name=\"Introspect\"><arg type=\"s\" direction=\"out\"/></method>"
     "</interface></node>\n";
 
-// An icon's pixels as the bus carries them: 32 x 32, transparent where the icon's mask lets
-// the screen through. ARGB32 in network byte order for the tray, RGBA for the notification.
-struct Pixels {
-    int size = 0;
-    std::vector<uint8_t> argb;
-    std::vector<uint8_t> rgba;
-};
-
-// Drawn once on black and once on white: where the two agree the icon covers the screen.
-Pixels PixelsOf(HICON icon) {
-    Pixels p;
-    const int n = user::kIconSize;
-    gdi::Surface black(n, n, 0x000000), white(n, n, 0xFFFFFF);
-    if (icon == 0 || !user::DrawIconOn(black, 0, 0, icon) || !user::DrawIconOn(white, 0, 0, icon))
-        return p;
-    p.size = n;
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            uint32_t pixel = black.At(x, y);
-            bool opaque = pixel == white.At(x, y);
-            uint8_t a = opaque ? 255 : 0;
-            uint8_t r = opaque ? (pixel >> 16) & 0xFF : 0;
-            uint8_t g = opaque ? (pixel >> 8) & 0xFF : 0;
-            uint8_t b = opaque ? pixel & 0xFF : 0;
-            p.argb.insert(p.argb.end(), {a, r, g, b});
-            p.rgba.insert(p.rgba.end(), {r, g, b, a});
-        }
-    return p;
-}
-
 // Text of the code page as the bus wants it, valid UTF-8 always.
 std::string Utf8(std::string_view ansi) {
     return kernel::Utf8FromAnsi(ansi);
@@ -151,7 +122,7 @@ void AppendBytes(DBusMessageIter* into, const std::vector<uint8_t>& bytes) {
 }
 
 // a(iiay): the icon in one size, or none.
-void AppendPixmaps(DBusMessageIter* into, const Pixels& pixels) {
+void AppendPixmaps(DBusMessageIter* into, const IconPixels& pixels) {
     DBusMessageIter array;
     dbus_message_iter_open_container(into, DBUS_TYPE_ARRAY, "(iiay)", &array);
     if (pixels.size > 0) {
@@ -167,8 +138,8 @@ void AppendPixmaps(DBusMessageIter* into, const Pixels& pixels) {
 
 struct Item {
     TrayIcon icon;
-    std::string service; // the item's bus name
-    Pixels pixels;
+    std::string service; // the item's bus name, empty when it has none
+    IconPixels pixels;
 };
 
 struct Shown {
@@ -179,7 +150,9 @@ struct Shown {
 
 class DesktopTray : public TrayHost {
   public:
+    // `bus` may be null: the icons then go into the X display's tray, and balloons nowhere.
     explicit DesktopTray(std::unique_ptr<SessionBus> bus) : bus_(std::move(bus)) {
+        if (!bus_) return;
         bus_->SetHandler([this](DBusMessage* message) { return Handle(message); });
         bus_->AddMatch(std::string("type='signal',sender='org.freedesktop.DBus',interface='"
                                    "org.freedesktop.DBus',member='NameOwnerChanged',arg0='") +
@@ -194,17 +167,22 @@ class DesktopTray : public TrayHost {
         Item item;
         item.icon = icon;
         item.pixels = PixelsOf(icon.icon);
-        item.service = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" +
-                       std::to_string(++itemCount_);
-        DBusError error;
-        dbus_error_init(&error);
-        int answer = dbus_bus_request_name(bus_->connection(), item.service.c_str(),
-                                           DBUS_NAME_FLAG_DO_NOT_QUEUE, &error);
-        dbus_error_free(&error);
-        bus_->Pump();
-        if (answer != DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER) return;
+        if (bus_) {
+            std::string service = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" +
+                                  std::to_string(++itemCount_);
+            DBusError error;
+            dbus_error_init(&error);
+            int answer = dbus_bus_request_name(bus_->connection(), service.c_str(),
+                                               DBUS_NAME_FLAG_DO_NOT_QUEUE, &error);
+            dbus_error_free(&error);
+            bus_->Pump();
+            if (answer == DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER) item.service = service;
+        }
         items_.push_back(item);
-        Register(items_.back());
+        if (items_.back().service.empty())
+            Embed(items_.back());
+        else
+            Register(items_.back());
     }
 
     void Modify(const TrayIcon& icon) override {
@@ -213,29 +191,34 @@ class DesktopTray : public TrayHost {
         bool newIcon = item->icon.icon != icon.icon;
         bool newTip = item->icon.tip != icon.tip;
         item->icon = icon;
-        if (newIcon) {
-            item->pixels = PixelsOf(icon.icon);
-            Signal("NewIcon");
-        }
+        if (newIcon) item->pixels = PixelsOf(icon.icon);
+        if (xembed_ && xembed_->Docked(icon) && (newIcon || newTip))
+            xembed_->Update(icon, item->pixels);
+        if (item->service.empty()) return;
+        if (newIcon) Signal("NewIcon");
         if (newIcon || newTip) Signal("NewToolTip");
     }
 
     void Remove(const TrayIcon& icon) override {
         for (auto it = items_.begin(); it != items_.end(); ++it) {
             if (it->icon.window != icon.window || it->icon.id != icon.id) continue;
-            // The watcher sees the name go, and the item with it.
-            DBusError error;
-            dbus_error_init(&error);
-            dbus_bus_release_name(bus_->connection(), it->service.c_str(), &error);
-            dbus_error_free(&error);
+            if (xembed_) xembed_->Undock(icon);
+            if (!it->service.empty()) {
+                // The watcher sees the name go, and the item with it.
+                DBusError error;
+                dbus_error_init(&error);
+                dbus_bus_release_name(bus_->connection(), it->service.c_str(), &error);
+                dbus_error_free(&error);
+                bus_->Pump();
+            }
             items_.erase(it);
-            bus_->Pump();
             return;
         }
     }
 
     void ShowBalloon(const TrayIcon& icon, const std::string& title, const std::string& text,
                      DWORD) override {
+        if (!bus_) return;
         auto key = std::make_pair(icon.window, icon.id);
         Shown& shown = balloons_[key];
         uint64_t request = ++requests_;
@@ -285,14 +268,34 @@ class DesktopTray : public TrayHost {
         return items_.empty() ? nullptr : &items_.front();
     }
 
-    // Without a watcher the bus daemon answers with an error, and the icon is journaled only.
+    // Without a watcher the bus daemon answers with an error, and the icon goes into the X
+    // display's tray instead, where there is one; a watcher that comes later takes it back.
     void Register(const Item& item) {
         Message call(dbus_message_new_method_call(kWatcher, kWatcherPath, kWatcher,
                                                   "RegisterStatusNotifierItem"));
         DBusMessageIter args;
         dbus_message_iter_init_append(call.get(), &args);
         AppendString(&args, item.service);
-        bus_->Call(call.get(), nullptr);
+        HWND window = item.icon.window;
+        UINT id = item.icon.id;
+        bus_->Call(call.get(), [this, window, id](DBusMessage* reply) {
+            Item* registered = Find(window, id);
+            if (registered == nullptr) return;
+            bool taken =
+                reply != nullptr && dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN;
+            if (!taken)
+                Embed(*registered);
+            else if (xembed_)
+                xembed_->Undock(registered->icon);
+        });
+    }
+
+    void Embed(const Item& item) {
+        if (!xembedTried_) {
+            xembedTried_ = true;
+            xembed_ = XEmbedTray::Open();
+        }
+        if (xembed_ && !xembed_->Docked(item.icon)) xembed_->Dock(item.icon, item.pixels);
     }
 
     void Signal(const char* name) {
@@ -310,7 +313,7 @@ class DesktopTray : public TrayHost {
         shown.id = 0;
     }
 
-    void AppendHints(DBusMessageIter* into, const Pixels& pixels) {
+    void AppendHints(DBusMessageIter* into, const IconPixels& pixels) {
         DBusMessageIter hints;
         dbus_message_iter_open_container(into, DBUS_TYPE_ARRAY, "{sv}", &hints);
         if (pixels.size > 0) {
@@ -389,7 +392,8 @@ class DesktopTray : public TrayHost {
             if (dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING,
                                       &before, DBUS_TYPE_STRING, &after, DBUS_TYPE_INVALID) &&
                 std::string_view(name) == kWatcher && *after != '\0')
-                for (const auto& item : items_) Register(item);
+                for (const auto& item : items_)
+                    if (!item.service.empty()) Register(item);
             return false;
         }
         if (dbus_message_is_signal(message, kNotifications, "ActionInvoked")) {
@@ -488,7 +492,7 @@ class DesktopTray : public TrayHost {
         if (name == "IconPixmap")
             return variant("a(iiay)", [&](DBusMessageIter* v) { AppendPixmaps(v, item.pixels); });
         if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap")
-            return variant("a(iiay)", [&](DBusMessageIter* v) { AppendPixmaps(v, Pixels{}); });
+            return variant("a(iiay)", [&](DBusMessageIter* v) { AppendPixmaps(v, IconPixels{}); });
         if (name == "ToolTip")
             return variant("(sa(iiay)ss)", [&](DBusMessageIter* v) {
                 DBusMessageIter tip;
@@ -544,6 +548,8 @@ class DesktopTray : public TrayHost {
     }
 
     std::unique_ptr<SessionBus> bus_;
+    std::unique_ptr<XEmbedTray> xembed_;
+    bool xembedTried_ = false;
     std::vector<Item> items_;
     std::map<std::pair<HWND, UINT>, Shown> balloons_;
     int itemCount_ = 0;
@@ -556,10 +562,10 @@ class DesktopTray : public TrayHost {
 
 } // namespace win16::shell
 
-// The library's one entry, found by name: the tray on the bus at `address`, or null when the bus
-// cannot be reached. The caller owns the result.
+// The library's one entry, found by name: the tray on the bus at `address` (none: null or
+// empty), with the X display's tray for the icons that no watcher takes. The caller owns it.
 extern "C" win16::shell::TrayHost* Win16CreateDesktopTray(const char* address) {
-    auto bus = win16::shell::SessionBus::Connect(address);
-    if (!bus) return nullptr;
+    std::unique_ptr<win16::shell::SessionBus> bus;
+    if (address != nullptr && *address != '\0') bus = win16::shell::SessionBus::Connect(address);
     return std::make_unique<win16::shell::DesktopTray>(std::move(bus)).release();
 }

@@ -1,0 +1,110 @@
+// The tray on an X display without a StatusNotifierWatcher: the minimised window's icon goes into
+// the display's XEmbed system tray (trayer, on an X server of the test's own), shows the mail
+// icon there, and a click on it restores the window. With POSTLET_TEST_SCREENSHOTS set, the tray
+// is kept as xembed-tray.png.
+#include <gtest/gtest.h>
+
+#include "harness/program.h"
+#include "support/test_support.h"
+#include "support/x_client.h"
+#include "support/xvfb.h"
+
+#include <X11/extensions/XTest.h>
+
+#include <map>
+#include <thread>
+
+using harness_program::Program;
+using namespace testing_support::x;
+using testing_support::EventsOf;
+using testing_support::JsonField;
+
+namespace {
+
+// The tray's place on the screen: a row along the top edge.
+constexpr Placement kTray{0, 0, 200, 32};
+
+// The pixels of the tray that differ from its commonest colour (its background), as a
+// rectangle; empty when the tray shows nothing but its background.
+Placement Drawn(Display* x) {
+    win16::gdi::Surface screen = ScreenPicture(x);
+    std::map<uint32_t, int> counts;
+    for (int py = kTray.y; py < kTray.y + kTray.height; ++py)
+        for (int px = kTray.x; px < kTray.x + kTray.width; ++px) ++counts[screen.At(px, py)];
+    uint32_t background = 0;
+    int most = 0;
+    for (const auto& [color, count] : counts)
+        if (count > most) most = count, background = color;
+    int left = kTray.width, top = kTray.height, right = -1, bottom = -1, drawn = 0;
+    for (int py = kTray.y; py < kTray.y + kTray.height; ++py)
+        for (int px = kTray.x; px < kTray.x + kTray.width; ++px)
+            if (screen.At(px, py) != background) {
+                ++drawn;
+                left = std::min(left, px), right = std::max(right, px);
+                top = std::min(top, py), bottom = std::max(bottom, py);
+            }
+    // The icon's frame and picture, not a stray pixel or two.
+    if (drawn < 40) return {};
+    return Placement{left, top, right - left + 1, bottom - top + 1};
+}
+
+TEST(TrayXEmbed, TheIconShowsInTheDisplaysTrayAndItsClickRestoresTheWindow) {
+    for (const char* program : {"Xvfb", "trayer"})
+        if (!testing_support::OnPath(program))
+            GTEST_SKIP() << program << " is not installed (scripts/setup.sh installs it)";
+    testing_support::Xvfb server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    Display* x = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(x, nullptr);
+    TolerateVanishingWindows();
+    DisplayProgram tray(server.display(),
+                        {"trayer", "--edge", "top", "--align", "left", "--widthtype", "pixel",
+                         "--width", "200", "--heighttype", "pixel", "--height", "32",
+                         "--SetDockType", "false", "--transparent", "false"});
+    Atom selection = XInternAtom(x, "_NET_SYSTEM_TRAY_S0", False);
+    ASSERT_TRUE(Within([&] { return XGetSelectionOwner(x, selection) != None; }))
+        << "trayer did not start";
+    ASSERT_TRUE(Within([&] { return Drawn(x).width == 0; })) << "the tray is not empty at first";
+
+    Program program;
+    program.File("INBOX", harness_program::Mailbox(1));
+    program.Config({"MailFile=C:\\INBOX", "SoundOption=3", "TrayIcon=TRUE", "Position=300,300",
+                    "NoHeaderSize=300,200"});
+    // No session bus: the display's tray is the only one.
+    program.Environment("DBUS_SESSION_BUS_ADDRESS", "");
+    testing_support::RunResult run;
+    std::thread runner([&] {
+        run = program.RunOn("sdl", server.display(),
+                            {"wait 1", "syscommand SC_MINIMIZE", "until trayicon delete",
+                             program.DumpTo("restored.json"), "wait 1", "close"});
+    });
+    Placement icon;
+    bool shown = Within([&] {
+        icon = Drawn(x);
+        return icon.width >= 10 && icon.height >= 10;
+    });
+    if (shown) {
+        KeepScreenshot(x, "xembed-tray.png", kTray);
+        XTestFakeMotionEvent(x, -1, icon.x + icon.width / 2, icon.y + icon.height / 2, 0);
+        XTestFakeButtonEvent(x, 1, True, 20);
+        XTestFakeButtonEvent(x, 1, False, 20);
+        XFlush(x);
+    }
+    bool emptied = shown && Within([&] { return Drawn(x).width == 0; });
+    if (!shown) {
+        // The script waits for the click: end it from outside.
+        XCloseDisplay(x);
+        x = nullptr;
+    }
+    runner.join();
+    if (x != nullptr) XCloseDisplay(x);
+    ASSERT_TRUE(shown) << "the tray never showed the icon\n" << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(emptied) << "the icon stayed in the tray after the window came back";
+    EXPECT_EQ(JsonField(program.Dump("restored.json"), "Minimized"), "false");
+    auto tray_lines = EventsOf(run, "trayicon");
+    ASSERT_FALSE(tray_lines.empty());
+    EXPECT_EQ(JsonField(tray_lines[0], "icon"), "MAIL_ICON");
+}
+
+} // namespace
