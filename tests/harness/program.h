@@ -37,6 +37,16 @@ class Program {
         std::getline(in, text);
         return text;
     }
+    // Waits, while the program runs on the real clock, until the dump `name` has been written
+    // whole; false when it has not come within 30 seconds.
+    bool WaitForDump(const std::string& name) const {
+        for (int i = 0; i < 600; ++i) {
+            std::string dump = Dump(name);
+            if (!dump.empty() && dump.back() == '}') return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
 
     // An environment variable for every run, beside the harness's own.
     void Environment(const std::string& name, const std::string& value) {

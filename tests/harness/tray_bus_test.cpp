@@ -20,15 +20,6 @@ using testing_support::JsonField;
 
 namespace {
 
-bool WaitForDump(const Program& program, const std::string& name) {
-    for (int i = 0; i < 600; ++i) {
-        std::string dump = program.Dump(name);
-        if (!dump.empty() && dump.back() == '}') return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 std::string Lines(const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& line : lines) text += line + "\n";
@@ -68,9 +59,9 @@ TEST(TrayBus, TheDesktopShowsTheIconAndTheNotificationsAndItsClicksReachTheProgr
                              program.DumpTo("first.json"), "until notification", "until exec",
                              "until trayicon delete", "wait 1", "close"});
     });
-    bool minimised = WaitForDump(program, "minimised.json");
+    bool minimised = program.WaitForDump("minimised.json");
     if (minimised) program.File("INBOX", harness_program::Mailbox(2));
-    bool first = minimised && WaitForDump(program, "first.json");
+    bool first = minimised && program.WaitForDump("first.json");
     if (first) program.File("INBOX", harness_program::Mailbox(3));
     runner.join();
     auto records = desktop.Records();

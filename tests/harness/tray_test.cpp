@@ -15,16 +15,6 @@ using testing_support::JsonField;
 
 namespace {
 
-// Waits until the dump `name` has been written whole.
-bool WaitForDump(const Program& program, const std::string& name) {
-    for (int i = 0; i < 300; ++i) {
-        std::string dump = program.Dump(name);
-        if (!dump.empty() && dump.back() == '}') return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 std::string Journal(const testing_support::RunResult& run) {
     std::string text;
     for (const auto& line : run.journal) text += line + "\n";
@@ -57,10 +47,10 @@ TEST(Tray, TheIconFollowsTheMailAndOneNotificationTellsOfTheNewMail) {
              "until notification", "wait 2", "syscommand 4", "wait 1", "syscommand 5", "wait 1",
              program.DumpTo("shown.json"), "until trayicon NOMAIL_ICON", "wait 2", "close"});
     });
-    bool minimised = WaitForDump(program, "minimised.json");
+    bool minimised = program.WaitForDump("minimised.json");
     // Six messages, so that the notification lists only the five newest.
     if (minimised) program.File("INBOX", harness_program::Mailbox(6));
-    bool shown = minimised && WaitForDump(program, "shown.json");
+    bool shown = minimised && program.WaitForDump("shown.json");
     if (shown) program.File("INBOX", "");
     runner.join();
     ASSERT_TRUE(minimised && shown) << run.output << Journal(run);
