@@ -98,7 +98,9 @@ TEST(TrayXEmbed, TheIconShowsInTheDisplaysTrayAndItsClickRestoresTheWindow) {
     }
     runner.join();
     if (x != nullptr) XCloseDisplay(x);
-    ASSERT_TRUE(shown) << "the tray never showed the icon\n" << run.output;
+    std::string journal;
+    for (const auto& line : run.journal) journal += line + "\n";
+    ASSERT_TRUE(shown) << "the tray never showed the icon\n" << run.output << journal;
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(emptied) << "the icon stayed in the tray after the window came back";
     EXPECT_EQ(JsonField(program.Dump("restored.json"), "Minimized"), "false");

@@ -140,7 +140,7 @@ bool XEmbedTray::Dock(const TrayIcon& icon, const IconPixels& pixels) {
         XSendEvent(c.display, tray, False, NoEventMask, &request);
     }
     embedded_.push_back(Embedded{icon.window, icon.id, window, pixels});
-    XFlush(c.display);
+    OnEvents();
     return true;
 }
 
@@ -150,15 +150,18 @@ void XEmbedTray::Update(const TrayIcon& icon, const IconPixels& pixels) {
     e->pixels = pixels;
     SetTitle(connection_->display, e->x, connection_->name, connection_->utf8, icon.tip);
     XClearArea(connection_->display, e->x, 0, 0, 0, 0, True);
-    XFlush(connection_->display);
+    OnEvents();
 }
 
 void XEmbedTray::Undock(const TrayIcon& icon) {
     for (auto it = embedded_.begin(); it != embedded_.end(); ++it) {
         if (it->window != icon.window || it->id != icon.id) continue;
-        ErrorsIgnored guard(connection_->display);
-        XDestroyWindow(connection_->display, it->x);
+        {
+            ErrorsIgnored guard(connection_->display);
+            XDestroyWindow(connection_->display, it->x);
+        }
         embedded_.erase(it);
+        OnEvents();
         return;
     }
 }
@@ -187,8 +190,11 @@ void XEmbedTray::Paint(const Embedded& e) {
     XFreeGC(d, gc);
 }
 
+// Every call that waits for the server (XSync, XGetGeometry) may read events into Xlib's queue,
+// which the socket then no longer announces: each request ends by taking them all.
 void XEmbedTray::OnEvents() {
     Display* d = connection_->display;
+    XFlush(d);
     while (XPending(d) > 0) {
         XEvent event;
         XNextEvent(d, &event);
