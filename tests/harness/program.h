@@ -143,7 +143,7 @@ inline std::string StoredPassword(const std::string& plain) {
 }
 
 // Runs `script` on the real clock in a thread of its own and makes each change as soon as the
-// program has written the whole dump named beside it (waiting for it 20 seconds at most), so that
+// program has written the whole dump named beside it (waiting for it 30 seconds at most), so that
 // a test can change the world between two polls of one run. The script leaves the change its
 // time: a few seconds between a dump and the next poll.
 inline testing_support::RunResult
@@ -152,11 +152,7 @@ RunChangingBetweenPolls(const Program& program, const std::vector<std::string>& 
     testing_support::RunResult run;
     std::thread runner([&] { run = program.RunOnRealClock(script); });
     for (const auto& [dump, change] : changes) {
-        for (int i = 0; i < 200; ++i) {
-            std::string text = program.Dump(dump);
-            if (!text.empty() && text.back() == '}') break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        program.WaitForDump(dump);
         change();
     }
     runner.join();
