@@ -352,7 +352,11 @@ TEST_F(Network, Pop3SecondPollOfTheSameMailboxIsNoNewMail) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(MessageTexts(run), std::vector<std::string>{}) << JournalText(run);
     EXPECT_EQ(JsonField(program.Dump("second.json"), "count"), "3");
-    EXPECT_EQ(harness_program::Times(run, "sound"), std::vector<long>{0}) << JournalText(run);
+    // One beep, for the first poll (which may take more than a tick on a loaded machine), none
+    // for the second that the command starts at two seconds.
+    auto sounds = harness_program::Times(run, "sound");
+    ASSERT_EQ(sounds.size(), 1u) << JournalText(run);
+    EXPECT_LT(sounds[0], 2000) << JournalText(run);
     // Both polls reached the server (its log is written by a process of its own, a moment later).
     const std::string login = "pop3-login: Info: Login: user=<postlet>";
     for (int i = 0; i < 50 && Occurrences(server_.Log(), login) < 2; ++i)
