@@ -73,13 +73,21 @@ TEST(Tray, TheIconFollowsTheMailAndOneNotificationTellsOfTheNewMail) {
               "Sender 3: Message 3\nSender 2: Message 2");
     // The desktop icon went as the window was minimised: the window is hidden, still minimised.
     EXPECT_EQ(JsonField(program.Dump("minimised.json"), "Minimized"), "true");
-    auto windows = EventsOf(run, "window");
-    for (size_t i = 0; i < windows.size(); ++i) {
-        if (JsonField(windows[i], "show") != "minimized") continue;
-        ASSERT_LT(i + 1, windows.size());
-        EXPECT_EQ(JsonField(windows[i + 1], "show"), "hidden") << windows[i + 1];
-        EXPECT_EQ(JsonField(windows[i + 1], "t"), JsonField(windows[i], "t"));
+    // It is hidden in the same step, before anything else happens: only the tray icon's own line
+    // may come between (the real clock's "t" may move on a loaded machine, so it is not compared).
+    const auto& lines = run.journal;
+    int minimisedLines = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (JsonField(lines[i], "event") != "window" || JsonField(lines[i], "show") != "minimized")
+            continue;
+        ++minimisedLines;
+        size_t next = i + 1;
+        while (next < lines.size() && JsonField(lines[next], "event") == "trayicon") ++next;
+        ASSERT_LT(next, lines.size());
+        EXPECT_EQ(JsonField(lines[next], "event"), "window") << Journal(run);
+        EXPECT_EQ(JsonField(lines[next], "show"), "hidden") << Journal(run);
     }
+    EXPECT_GE(minimisedLines, 1) << Journal(run);
 }
 
 // A click on the tray icon restores the window; its right-click opens the system menu, whose
