@@ -4,7 +4,8 @@
 // follows the pointer out of Postlet's windows; another program taking the focus turns the
 // caption inactive, a click brings it back, and of two instances only one is active; the system
 // menu leaves the caption active, closes at a click on the desktop and leaves the keys (End,
-// Alt+Space) with the window once it closes.
+// Alt+Space) with the window once it closes; a scroll-bar thumb released over the desktop ends
+// there.
 //
 // Each test ends its program by dragging the window to a place that the program's script waits
 // for in the journal, so the script closes the program only once the test has seen what it
@@ -323,6 +324,32 @@ TEST_F(DesktopInput, TheSystemMenuLeavesTheCaptionActiveAndEndScrollsOnceItClose
     EXPECT_EQ(run.exitCode, 0) << run.output;
     std::string dump = program.Dump("state.json");
     ASSERT_FALSE(dump.empty()) << run.output;
+    EXPECT_NE(JsonField(dump, "ScrollLine"), "0") << dump;
+    EXPECT_EQ(JsonField(dump, "ScrollLine"), JsonField(dump, "ScrollLineMax")) << dump;
+}
+
+// The header list's thumb is pressed and dragged down out of the window over the desktop, still
+// near enough the bar to count, and released there: the list stands at its end, and the next
+// drag of the caption moves the window, so the thumb's loop ended at that release.
+TEST_F(DesktopInput, AThumbReleasedOverTheDesktopEndsThere) {
+    harness_program::Program program;
+    program.File("INBOX", harness_program::Mailbox(40));
+    auto running = Start(program, 100, 100, {"ShowHeaders=TRUE"},
+                         {"until window 300,300,", program.DumpTo("state.json"), "close"});
+    Window w = Shown("INBOX", 100, 100);
+    ASSERT_NE(w, 0u);
+    const Extent size = SizeOf(x_, w);
+    // The vertical bar runs down the client area's right edge, its thumb below the top arrow.
+    const Point thumb{100 + size.cx - 12, 100 + 46};
+    ASSERT_TRUE(Drag(*desktop_, thumb, {100 + size.cx + 20, 100 + size.cy + 20}));
+    // The script writes its dump only once the window has moved there.
+    ASSERT_TRUE(Drag(*desktop_, {200, 110}, {400, 310}));
+    auto run = running.get();
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::string dump = program.Dump("state.json");
+    ASSERT_FALSE(dump.empty()) << "the caption's drag did not move the window: the thumb's loop "
+                                  "went on\n"
+                               << run.output;
     EXPECT_NE(JsonField(dump, "ScrollLine"), "0") << dump;
     EXPECT_EQ(JsonField(dump, "ScrollLine"), JsonField(dump, "ScrollLineMax")) << dump;
 }
