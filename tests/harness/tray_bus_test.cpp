@@ -124,4 +124,37 @@ TEST(TrayBus, TheDesktopShowsTheIconAndTheNotificationsAndItsClicksReachTheProgr
     EXPECT_TRUE(gone) << Lines(desktop.Records());
 }
 
+// The bus goes away while the icon is in the tray: the program goes on, the icon leaves the tray
+// and comes back to the journal alone, and the program ends as usual.
+TEST(TrayBus, ALostBusLeavesTheJournal) {
+    if (!testing_support::OnPath("Xvfb") || !testing_support::OnPath("dbus-daemon"))
+        GTEST_SKIP() << "Xvfb or dbus-daemon is not installed (scripts/setup.sh installs them)";
+    testing_support::Xvfb server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    test_peers::DesktopBus desktop;
+    ASSERT_FALSE(desktop.address().empty()) << desktop.Output();
+    Program program;
+    program.File("INBOX", harness_program::Mailbox(1));
+    program.Config({"MailFile=C:\\INBOX", "SoundOption=3", "TrayIcon=TRUE", "Notify=TRUE"});
+    program.Environment("DBUS_SESSION_BUS_ADDRESS", desktop.address());
+    testing_support::RunResult run;
+    std::thread runner([&] {
+        run = program.RunOn("sdl", server.display(),
+                            {"wait 1", "syscommand SC_MINIMIZE", "wait 2",
+                             program.DumpTo("registered.json"), "wait 2", "trayicon click",
+                             "wait 1", "syscommand SC_MINIMIZE", "wait 1", "close"});
+    });
+    bool registered =
+        program.WaitForDump("registered.json") && !desktop.Records("register").empty();
+    desktop.StopBus();
+    runner.join();
+    ASSERT_TRUE(registered) << Lines(desktop.Records()) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::vector<std::string> actions;
+    for (const auto& line : EventsOf(run, "trayicon"))
+        if (JsonField(line, "id") == "1") actions.push_back(JsonField(line, "action"));
+    EXPECT_EQ(actions, (std::vector<std::string>{"add", "delete", "add", "delete"}))
+        << Lines(run.journal);
+}
+
 } // namespace

@@ -79,6 +79,11 @@ DesktopBus::~DesktopBus() {
     Stop(daemon_);
 }
 
+void DesktopBus::StopBus() {
+    Stop(daemon_);
+    daemon_ = -1;
+}
+
 std::string DesktopBus::Output() const {
     std::ifstream in(dir_.path() / "output.txt");
     std::stringstream text;

@@ -23,6 +23,8 @@ class DesktopBus {
     // The bus's address for DBUS_SESSION_BUS_ADDRESS, or empty when the bus or the desktop did
     // not start.
     const std::string& address() const { return address_; }
+    // Ends the bus daemon, as a session whose bus goes away.
+    void StopBus();
     // What the bus daemon and the desktop wrote on their standard output and error.
     std::string Output() const;
     // The desktop's log so far, one JSON object a line.

@@ -167,7 +167,8 @@ class DesktopTray : public TrayHost {
         Item item;
         item.icon = icon;
         item.pixels = PixelsOf(icon.icon);
-        if (bus_) {
+        // A bus that went away takes no more names; the X display's tray may still.
+        if (bus_ && bus_->connected()) {
             std::string service = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" +
                                   std::to_string(++itemCount_);
             DBusError error;
@@ -203,7 +204,7 @@ class DesktopTray : public TrayHost {
         for (auto it = items_.begin(); it != items_.end(); ++it) {
             if (it->icon.window != icon.window || it->icon.id != icon.id) continue;
             if (xembed_) xembed_->Undock(icon);
-            if (!it->service.empty()) {
+            if (!it->service.empty() && bus_->connected()) {
                 // The watcher sees the name go, and the item with it.
                 DBusError error;
                 dbus_error_init(&error);
