@@ -2,7 +2,7 @@
 """The scan benchmarks' mail: a "From " mailbox of about MEGABYTES megabytes (DATA/MBOX/BIG.MBX,
 some 2.2 KB a message, so that 134 MB hold about 60 000 messages) and a folder of FILES header-only
 files named 1 to FILES like an MH folder (DATA/MH), so that GNU mailutils' frm reads the same
-files as Postlet.
+files as Postlet. The mail is made once: DATA/.made marks it done, and a later call leaves it.
 
   make_mail.py DATA MEGABYTES FILES
 """
@@ -11,9 +11,13 @@ files as Postlet.
 # more than 255 characters, and bodies of various lengths.
 import os
 import random
+import shutil
 import sys
 
 data, megabytes, files = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+if os.path.exists(f"{data}/.made"):
+    sys.exit(0)
+shutil.rmtree(data, ignore_errors=True)
 os.makedirs(f"{data}/MBOX", exist_ok=True)
 os.makedirs(f"{data}/MH", exist_ok=True)
 rng = random.Random(1996)
@@ -89,3 +93,4 @@ for n in range(1, files + 1):
     with open(f"{data}/MH/{n}", "w", encoding="latin-1", newline="\n") as f:
         # A header and a line of text, as PMail's new-mail files hold; frm wants the blank line.
         f.write(header(n, False) + "\nSee the attached notice.\n")
+open(f"{data}/.made", "w").close()

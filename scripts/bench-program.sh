@@ -28,12 +28,7 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOSTLE
     >/dev/null
 ninja -C "$BUILD" -j4 postlet >"$BUILD/bench-build.log" || { cat "$BUILD/bench-build.log"; exit 1; }
 
-STAMP="$DATA/.made"
-if [ ! -e "$STAMP" ]; then
-    rm -rf "$DATA"
-    python3 "$ROOT/bench/make_mail.py" "$DATA" "$MBOX_MB" "$FILES"
-    touch "$STAMP"
-fi
+python3 "$ROOT/bench/make_mail.py" "$DATA" "$MBOX_MB" "$FILES"
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
 echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'), frm: $(frm --version | head -1), build: $BUILD"
