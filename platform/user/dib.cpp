@@ -183,8 +183,22 @@ std::optional<IconDirectory> ReadIconDirectory(FileBytes file) {
     return directory;
 }
 
-std::optional<IconImage> ReadIconImage(FileBytes file, IconFileKind kind,
-                                       const IconDirectoryEntry& entry) {
+namespace {
+
+// Where one image of an icon file lies, checked whole before a pixel is read: its DIB header,
+// colour table and both bitmaps lie inside the image's bytes, and it is no larger than the
+// readers make.
+struct IconLayout {
+    FileBytes data;
+    DibHeader header;
+    std::vector<uint32_t> table;
+    int width = 0;
+    int height = 0; // of the colour image, without the mask
+    size_t colorAt = 0;
+    size_t maskAt = 0;
+};
+
+std::optional<IconLayout> LayOutIconImage(FileBytes file, const IconDirectoryEntry& entry) {
     if (entry.offset >= file.size()) return std::nullopt;
     // A size that runs past the end of the file is cut there; the image must fit in what is left.
     FileBytes data = file.subspan(entry.offset);
@@ -196,16 +210,27 @@ std::optional<IconImage> ReadIconImage(FileBytes file, IconFileKind kind,
         return std::nullopt;
     auto table = ReadColorTable(data, *header);
     if (!table) return std::nullopt;
-    int width = header->width;
-    int height = header->height / 2;
-    size_t colorAt = header->headerSize + header->colorEntries * header->entrySize;
+    IconLayout layout{data, *header, std::move(*table), header->width, header->height / 2};
+    if (int64_t{layout.width} * layout.height > kMaxDibPixels) return std::nullopt;
+    layout.colorAt = header->headerSize + header->colorEntries * header->entrySize;
+    uint64_t colorBytes = uint64_t{RowBytes(layout.width, header->bitCount)} * layout.height;
+    if (!Fits(data, layout.colorAt, colorBytes)) return std::nullopt;
+    layout.maskAt = layout.colorAt + static_cast<size_t>(colorBytes);
+    if (!Fits(data, layout.maskAt, uint64_t{RowBytes(layout.width, 1)} * layout.height))
+        return std::nullopt;
+    return layout;
+}
+
+std::optional<IconImage> ReadLaidOutImage(const IconLayout& layout, IconFileKind kind,
+                                          const IconDirectoryEntry& entry) {
+    const DibHeader& header = layout.header;
+    int width = layout.width, height = layout.height;
     std::vector<uint8_t> alpha;
-    auto color = ReadPixels(data, colorAt, width, height, false, header->bitCount, *table,
-                            header->bitCount == 32 ? &alpha : nullptr);
+    auto color = ReadPixels(layout.data, layout.colorAt, width, height, false, header.bitCount,
+                            layout.table, header.bitCount == 32 ? &alpha : nullptr);
     if (!color) return std::nullopt;
-    size_t maskAt = colorAt + RowBytes(width, header->bitCount) * height;
     static const std::vector<uint32_t> kMaskTable = {0x000000, 0xFFFFFF};
-    auto mask = ReadPixels(data, maskAt, width, height, false, 1, kMaskTable);
+    auto mask = ReadPixels(layout.data, layout.maskAt, width, height, false, 1, kMaskTable);
     if (!mask) return std::nullopt;
 
     // A 32-bit image says with its alpha bytes what is transparent, where it uses them at all.
@@ -220,30 +245,42 @@ std::optional<IconImage> ReadIconImage(FileBytes file, IconFileKind kind,
     IconImage image;
     image.color = std::move(*color);
     image.mask = std::move(*mask);
-    image.bitCount = header->bitCount;
+    image.bitCount = header.bitCount;
     if (kind == IconFileKind::Cursor)
         image.hotspot = POINT{static_cast<int16_t>(std::min<int>(entry.planes, width - 1)),
                               static_cast<int16_t>(std::min<int>(entry.bitCount, height - 1))};
     return image;
 }
 
+} // namespace
+
+std::optional<IconImage> ReadIconImage(FileBytes file, IconFileKind kind,
+                                       const IconDirectoryEntry& entry) {
+    auto layout = LayOutIconImage(file, entry);
+    if (!layout) return std::nullopt;
+    return ReadLaidOutImage(*layout, kind, entry);
+}
+
+// The images are compared by their headers and only the chosen one is read: a directory may
+// list thousands of entries, all pointing at one large image, and reading each would take a
+// file of a few megabytes minutes.
 std::optional<IconImage> ReadBestIconImage(FileBytes file, int preferredBits) {
     auto directory = ReadIconDirectory(file);
     if (!directory) return std::nullopt;
-    std::optional<IconImage> best;
+    const IconDirectoryEntry* best = nullptr;
     long bestScore = 0;
     for (const auto& entry : directory->entries) {
-        auto image = ReadIconImage(file, directory->kind, entry);
-        if (!image) continue;
-        long score =
-            (std::abs(image->color.width - 32) + std::abs(image->color.height - 32)) * 100L +
-            std::abs(image->bitCount - preferredBits);
-        if (!best || score < bestScore) {
-            best = std::move(image);
+        auto layout = LayOutIconImage(file, entry);
+        if (!layout) continue;
+        long score = (std::abs(layout->width - 32) + std::abs(layout->height - 32)) * 100L +
+                     std::abs(layout->header.bitCount - preferredBits);
+        if (best == nullptr || score < bestScore) {
+            best = &entry;
             bestScore = score;
         }
     }
-    return best;
+    if (best == nullptr) return std::nullopt;
+    return ReadIconImage(file, directory->kind, *best);
 }
 
 } // namespace win16::user

@@ -133,6 +133,38 @@ TEST(IcoReader, ReadsColoursAndMaskAndPicksTheImageThatSuitsTheDisplay) {
     EXPECT_EQ(alpha->color.At(5, 5), 0u);
 }
 
+// A directory of 65535 entries, all but one pointing at the same large image: the images are
+// compared by their headers and only the chosen one is decoded, where decoding each would take
+// hours.
+TEST(IcoReader, ChoosesAmongThousandsOfEntriesWithoutDecodingEach) {
+    auto small = dib_files::FramedIcon(32, 0x800000, 0x00FFFF, 4);
+    dib_files::IconPicture large;
+    large.bits = 1;
+    large.color = {1024, 1024, std::vector<uint32_t>(1024 * 1024, 0xFFFFFF)};
+    large.transparent.assign(1024 * 1024, false);
+    std::string smallData = dib_files::IconImageData(small);
+    std::string largeData = dib_files::IconImageData(large);
+    const uint32_t count = 65535;
+    std::string file;
+    dib_files::Put16(file, 0);
+    dib_files::Put16(file, 1);
+    dib_files::Put16(file, count);
+    size_t smallAt = 6 + 16 * size_t{count}, largeAt = smallAt + smallData.size();
+    for (uint32_t i = 0; i < count; ++i) {
+        bool last = i == count - 1;
+        file += std::string(4, '\0');
+        dib_files::Put16(file, 1);
+        dib_files::Put16(file, last ? 4 : 1);
+        dib_files::Put32(file, static_cast<uint32_t>(last ? smallData.size() : largeData.size()));
+        dib_files::Put32(file, static_cast<uint32_t>(last ? smallAt : largeAt));
+    }
+    file += smallData + largeData;
+    auto image = win16::user::ReadBestIconImage(Bytes(file), 4);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->color.width, 32);
+    ExpectSame(image->color, small.color);
+}
+
 TEST(IcoReader, ReadsCursorHotspots) {
     auto arrow = dib_files::FramedIcon(32, 0x000000, 0xFFFFFF, 4);
     std::string file = dib_files::IconFile({arrow}, 2, {{3, 9}});
