@@ -6,7 +6,8 @@
 # (fuzz/seeds/NAME/; a TLS target also takes its plain target's), with its dictionary where it
 # has one. One line a target tells its executions, executions a second, coverage (edges reached)
 # and features; the run fails when a regression input or the fuzzing finds a crash (the input is
-# kept under build-fuzz/artifacts/NAME/) or when a target runs slower than its floor.
+# kept under build-fuzz/artifacts/NAME/; an input that takes over 20 s counts as one) or when a
+# target runs slower than its floor.
 # Targets run one after another; -j runs that many at once (for long runs on a large machine).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -77,7 +78,7 @@ run_target() {
   fi
   local regressions=(fuzz/regressions/"$name"/*)
   if [ -e "${regressions[0]}" ]; then
-    if ! "$binary" -runs=1 "${regressions[@]}" >"$log.replay" 2>&1; then
+    if ! "$binary" -timeout=20 "${regressions[@]}" >"$log.replay" 2>&1; then
       echo "$name: a regression input crashes it (see $log.replay)" >"$result"
       return 1
     fi
@@ -89,7 +90,8 @@ run_target() {
   local options
   mapfile -t options < <(options_of "$name")
   local status=0
-  "$binary" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts" \
+  # An input that takes more than 20 s is a hang, reported and kept as a crash is.
+  "$binary" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 -artifact_prefix="$artifacts" \
     "${options[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?
   local executions rate cov ft
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
