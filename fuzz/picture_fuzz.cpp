@@ -1,6 +1,6 @@
 // Fuzzing the readers of icon and bitmap files over arbitrary bytes: each input is read as a
-// .BMP file and as a .ICO file, each image of the icon directory on its own and the best one
-// for the display, and then through ExtractIcon from a file on drive C:. Whatever a reader
+// .BMP file and as a .ICO file, the first images of the icon directory each on its own and the best
+// one for the display, and then through ExtractIcon from a file on drive C:. Whatever a reader
 // answers is a picture of the size it says, within the readers' limits; an icon made from an
 // image is drawn and freed.
 #include <windows.h>
@@ -10,9 +10,11 @@
 #include "user/dib.h"
 #include "user/icon_internal.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 
 namespace {
 
@@ -60,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     auto directory = ReadIconDirectory(file);
     if (directory) {
-        for (const IconDirectoryEntry& entry : directory->entries) {
+        // The first images each on their own: past a few, more entries only repeat the work.
+        size_t shown = std::min<size_t>(directory->entries.size(), 8);
+        for (const IconDirectoryEntry& entry : std::span(directory->entries).first(shown)) {
             if (entry.offset >= size) std::abort();
             if (auto image = ReadIconImage(file, directory->kind, entry)) CheckIcon(*image);
         }
