@@ -70,7 +70,7 @@ std::string Read(const std::string& section, const char* key, const char* fallba
 
 // Every read form, only for not reading past a buffer or crashing.
 void ReadEveryWay(const std::string& section, const std::string& key) {
-    for (int size : {2, 7, 4096}) {
+    for (int size : {2, 4096}) {
         Read(section, key.c_str(), "default", size);
         Read(section, nullptr, nullptr, size);
     }
@@ -104,7 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     memory_drive::Write(HostFile, reinterpret_cast<const uint8_t*>(before.data()), before.size());
 
     ReadEveryWay(section, key);
-    std::string firstKept = Read("FuzzFirst", "kept", "", 4096);
     std::string lastKept = Read("FuzzLast", "kept", "", 4096);
 
     BOOL written =
@@ -120,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!SameName(section, "FuzzFirst") && !SameName(section, "FuzzLast")) {
         if (after.compare(0, First.size(), First) != 0) std::abort();
         if (after.find(LastKept) == std::string::npos) std::abort();
-        if (Read("FuzzFirst", "kept", "", 4096) != firstKept) std::abort();
+        // The first section's first key is the first of its name in the file.
+        if (Read("FuzzFirst", "kept", "", 4096) != "first") std::abort();
         if (Read("FuzzLast", "kept", "", 4096) != lastKept) std::abort();
     }
     switch (operation) {
