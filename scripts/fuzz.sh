@@ -4,8 +4,8 @@
 # Every target (or the ones named) first replays its regression inputs (fuzz/regressions/NAME/),
 # then fuzzes for SECONDS from its kept corpus (build-fuzz/corpus/NAME/) and its seeds
 # (fuzz/seeds/NAME/; a TLS target also takes its plain target's), with its dictionary where it
-# has one. One line a target tells its executions, executions a second, coverage (edges reached)
-# and features; the run fails when a regression input or the fuzzing finds a crash (the input is
+# has one. One line a target tells its executions, executions a second (of the fuzzing, after
+# the corpus is replayed), coverage (edges reached) and features; the run fails when a regression input or the fuzzing finds a crash (the input is
 # kept under build-fuzz/artifacts/NAME/; an input that takes over 20 s counts as one) or when a
 # target runs slower than its floor.
 # Targets run one after another; -j runs that many at once (for long runs on a large machine).
@@ -89,13 +89,19 @@ run_target() {
   done
   local options
   mapfile -t options < <(options_of "$name")
-  local status=0
-  # An input that takes more than 20 s is a hang, reported and kept as a crash is.
+  # An input that takes more than 20 s is a hang, reported and kept as a crash is. Each line
+  # of the log is stamped (microseconds) as it comes, so that the rate can be taken from the
+  # fuzzing alone: replaying a large kept corpus first is slower and says nothing of the target.
   "$binary" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 -artifact_prefix="$artifacts" \
-    "${options[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?
+    "${options[@]}" "$corpus" "${seeds[@]}" 2>&1 |
+    while IFS= read -r text; do echo "${EPOCHREALTIME/./} $text"; done >"$log"
+  local status=${PIPESTATUS[0]}
   local executions rate cov ft
-  executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-  rate=$(grep -o 'exec/s: [0-9]*' "$log" | tail -n 1 | sed 's/exec\/s: //')
+  executions=$(sed -n 's/^[0-9]* stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  # Executions and microseconds from the end of the corpus replay (INITED) to DONE.
+  rate=$(awk '$2 ~ /^#[0-9]+$/ && ($3 == "INITED" || $3 == "DONE") {
+                n = substr($2, 2); if ($3 == "INITED") { n0 = n; t0 = $1 } else { n1 = n; t1 = $1 } }
+              END { if (t1 > t0 && n0 != "") printf "%d", (n1 - n0) * 1e6 / (t1 - t0) }' "$log")
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | sed 's/cov: //')
   ft=$(grep -o 'ft: [0-9]*' "$log" | tail -n 1 | sed 's/ft: //')
   local line
