@@ -45,6 +45,17 @@ long Threads() {
     return n;
 }
 
+// A joined thread can stay listed under /proc for a moment after the join returns, so the count
+// is given up to two seconds to come down to `expected`.
+long ThreadsSettledAt(long expected) {
+    long n = Threads();
+    for (int i = 0; i < 200 && n != expected; ++i) {
+        std::this_thread::sleep_for(10ms);
+        n = Threads();
+    }
+    return n;
+}
+
 Sound Tone(int rate, int channels, int frames) {
     Sound sound;
     sound.rate = rate;
@@ -85,7 +96,7 @@ TEST(SdlAudio, PlaysAndCutsOffOnADevice) {
     audio.Idle(std::chrono::steady_clock::now());
     EXPECT_FALSE(audio.OpenUntil());
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
-    EXPECT_EQ(Threads(), threadsBefore);
+    EXPECT_EQ(ThreadsSettledAt(threadsBefore), threadsBefore);
 
     // The next sound opens both again.
     ASSERT_TRUE(audio.Play(Tone(22050, 1, 220)));
@@ -119,7 +130,7 @@ TEST(SdlAudio, ADeviceThatCannotOpenLeavesNoAudioRunning) {
     EXPECT_FALSE(audio.Play(Tone(22050, 1, 2205)));
     (void)::testing::internal::GetCapturedStderr();
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
-    EXPECT_EQ(Threads(), threadsBefore);
+    EXPECT_EQ(ThreadsSettledAt(threadsBefore), threadsBefore);
 }
 
 } // namespace
