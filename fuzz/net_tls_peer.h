@@ -67,12 +67,20 @@ inline bool MakeServerContext(const char* path) {
     return ready;
 }
 
-// At start: the server's context, and the client's trust in its certificate.
+inline char CertificatePath[] = "/tmp/postlet-fuzz-peer-XXXXXX";
+
+inline void RemoveCertificate() {
+    unlink(CertificatePath);
+}
+
+// At start: the server's context, and the client's trust in its certificate, whose file goes
+// at exit.
 inline void Initialize() {
-    static char path[] = "/tmp/postlet-fuzz-peer-XXXXXX";
+    char* path = CertificatePath;
     int fd = mkstemp(path);
     if (fd < 0) std::abort();
     close(fd);
+    std::atexit(RemoveCertificate);
     if (!MakeServerContext(path)) std::abort();
     setenv("SSL_CERT_FILE", path, 1);
 }
