@@ -12,7 +12,10 @@
 # an Xvfb server of its own and the host's default sound drivers, so a machine without a sound
 # card shows what SDL's audio does when it finds none.
 #
-#   BUILD=/path/to/build SECONDS_TO_RUN=60 MODES="headless display" scripts/bench-idle.sh
+# With SMAPS=1 it also prints the resident size by mapping (/proc/PID/smaps: a library's file
+# pages, the heap, anonymous memory), the largest first.
+#
+#   BUILD=/path/to/build SECONDS_TO_RUN=60 MODES="headless display" SMAPS=1 scripts/bench-idle.sh
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BUILD:-$ROOT/build-bench}
@@ -78,6 +81,14 @@ measure() { # MODE GOAL_RSS_KB NAME=VALUE... (the run's environment)
     local rss threads w0 c0 w1 c1
     rss=$(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status")
     threads=$(ls "/proc/$pid/task" | wc -l)
+    if [ "${SMAPS:-0}" = 1 ]; then
+        awk -v mode="$mode" '/^[0-9a-f]+-[0-9a-f]+ / { name = NF >= 6 ? $6 : "[anonymous]" }
+            /^Rss:/ { rss[name] += $2 }
+            /^Private_Dirty:/ { dirty[name] += $2 }
+            END { for (n in rss) if (rss[n] > 0)
+                printf "%-8s smaps %6d kB (private dirty %5d kB) %s\n", mode, rss[n], dirty[n], n }' \
+            "/proc/$pid/smaps" | sort -k3,3nr
+    fi
     read -r c0 w0 < <(schedstat "$pid")
     sleep "$RUN"
     read -r c1 w1 < <(schedstat "$pid")

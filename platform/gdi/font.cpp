@@ -15,6 +15,7 @@
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#include <malloc.h>
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
@@ -70,6 +71,9 @@ struct FontState {
     std::map<std::tuple<std::string, bool, bool>, std::optional<FaceFile>> files;
     std::map<FontKey, std::unique_ptr<RealizedFont>> fonts;
 
+    // fontconfig's configuration (about a megabyte of heap) is only needed to find a face's file;
+    // the files found are kept above, so it is let go whenever the program goes idle and loaded
+    // again by the next lookup of a face not yet found.
     bool fontconfigUsed = false;
 
     ~FontState() {
@@ -356,6 +360,16 @@ const Glyph& RealizedFont::GlyphOf(BYTE c, bool crisp) {
         }
     }
     return glyph;
+}
+
+void ReleaseFontLookup() {
+    auto& s = State();
+    if (!s.fontconfigUsed) return;
+    s.fontconfigUsed = false;
+    FcFini();
+    // The configuration's many small blocks leave the heap's top free, but glibc keeps it mapped
+    // until asked.
+    malloc_trim(0);
 }
 
 RealizedFont* RealizeFont(const LOGFONT& font, int height, int width) {

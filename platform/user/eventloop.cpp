@@ -5,6 +5,7 @@
 #include "user/eventloop.h"
 
 #include "backend/backend.h"
+#include "gdi/font.h"
 #include "harness/clock.h"
 #include "harness/script_runner.h"
 #include "user/host_focus.h"
@@ -129,6 +130,7 @@ void PollHost() {
 
 void WaitForWork() {
     if (SceneIsDirty()) PresentScene();
+    gdi::ReleaseFontLookup(); // the fonts of what was just drawn are known
     if (harness::RunScriptStep()) return;
     int64_t now = static_cast<int64_t>(harness::ClockNow());
     int64_t deadline = EarliestDeadline();
