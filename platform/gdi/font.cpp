@@ -1,7 +1,7 @@
 // Font realization. Face names of Windows 3.1 map to the metric-compatible Liberation faces
 // ("Helv", "MS Sans Serif" and "System" to Liberation Sans, "Tms Rmn" to Liberation Serif,
 // "Courier" and the fixed system fonts to Liberation Mono); fontconfig finds the file of a face
-// and substitutes another face when one is missing.
+// and substitutes another face when one is missing (face_lookup.h); the files found are kept.
 //
 // Sizes and metrics follow the TrueType rules of Windows: the cell (tmHeight) is the face's
 // Windows ascent plus descent, the character height is the em; a positive logical height asks
@@ -10,6 +10,8 @@
 // that makes the bold sans-serif system font 7 pixels wide at its 16-pixel cell. Glyphs are
 // hinted and drawn with grey levels, or without for devices of few colours.
 #include "gdi/font.h"
+
+#include "gdi/face_lookup.h"
 
 #include "kernel/codepage.h"
 
@@ -48,11 +50,6 @@ constexpr FT_Int32 kCrispLoadFlags = FT_LOAD_TARGET_MONO;
 constexpr double kMaxEmPixels = 1024;
 constexpr int kMaxCachedFonts = 64;
 
-struct FaceFile {
-    std::string path;
-    int index = 0;
-};
-
 struct FontKey {
     std::string family;
     bool bold = false;
@@ -71,16 +68,9 @@ struct FontState {
     std::map<std::tuple<std::string, bool, bool>, std::optional<FaceFile>> files;
     std::map<FontKey, std::unique_ptr<RealizedFont>> fonts;
 
-    // fontconfig's configuration (about a megabyte of heap) is only needed to find a face's file;
-    // the files found are kept above, so it is let go whenever the program goes idle and loaded
-    // again by the next lookup of a face not yet found.
-    bool fontconfigUsed = false;
-
     ~FontState() {
         fonts.clear(); // the faces go before their library
         if (library != nullptr) FT_Done_FreeType(library);
-        // fontconfig keeps its configuration until told to let it go.
-        if (fontconfigUsed) FcFini();
     }
 };
 
@@ -127,35 +117,11 @@ std::string HostFamily(const LOGFONT& font) {
     return "Liberation Sans";
 }
 
-struct PatternDeleter {
-    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
-};
-using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
-
 std::optional<FaceFile> FindFaceFile(const std::string& family, bool bold, bool italic) {
     auto& cached = State().files;
     auto key = std::make_tuple(family, bold, italic);
     if (auto it = cached.find(key); it != cached.end()) return it->second;
-    std::optional<FaceFile> found;
-    State().fontconfigUsed = true;
-    Pattern pattern(FcPatternCreate());
-    if (pattern) {
-        FcPatternAddString(pattern.get(), FC_FAMILY,
-                           reinterpret_cast<const FcChar8*>(family.c_str()));
-        FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-        FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-        FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-        FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-        FcDefaultSubstitute(pattern.get());
-        FcResult result = FcResultNoMatch;
-        Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
-        FcChar8* file = nullptr;
-        int index = 0;
-        if (match && FcPatternGetString(match.get(), FC_FILE, 0, &file) == FcResultMatch) {
-            FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
-            found = FaceFile{reinterpret_cast<const char*>(file), index};
-        }
-    }
+    std::optional<FaceFile> found = LookUpFaceFile(family, bold, italic);
     cached[key] = found;
     return found;
 }
@@ -360,16 +326,6 @@ const Glyph& RealizedFont::GlyphOf(BYTE c, bool crisp) {
         }
     }
     return glyph;
-}
-
-void ReleaseFontLookup() {
-    auto& s = State();
-    if (!s.fontconfigUsed) return;
-    s.fontconfigUsed = false;
-    FcFini();
-    // The configuration's many small blocks leave the heap's top free, but glibc keeps it mapped
-    // until asked.
-    malloc_trim(0);
 }
 
 RealizedFont* RealizeFont(const LOGFONT& font, int height, int width) {

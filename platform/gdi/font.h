@@ -59,9 +59,4 @@ class RealizedFont {
 // fonts are cached; a pointer stays valid until the next call.
 RealizedFont* RealizeFont(const LOGFONT& font, int height, int width);
 
-// Lets go of what finding face files needed (fontconfig's configuration) and gives the freed heap
-// back to the host; the faces already realized and the files already found stay. Called when the
-// program goes idle; cheap when no face was looked up since the last call.
-void ReleaseFontLookup();
-
 } // namespace win16::gdi

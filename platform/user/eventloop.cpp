@@ -5,7 +5,7 @@
 #include "user/eventloop.h"
 
 #include "backend/backend.h"
-#include "gdi/font.h"
+#include "gdi/face_lookup.h"
 #include "harness/clock.h"
 #include "harness/script_runner.h"
 #include "user/host_focus.h"
@@ -130,7 +130,7 @@ void PollHost() {
 
 void WaitForWork() {
     if (SceneIsDirty()) PresentScene();
-    gdi::ReleaseFontLookup(); // the fonts of what was just drawn are known
+    gdi::UnloadFaceLookup(); // the faces of what was just drawn are found
     if (harness::RunScriptStep()) return;
     int64_t now = static_cast<int64_t>(harness::ClockNow());
     int64_t deadline = EarliestDeadline();
