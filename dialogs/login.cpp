@@ -25,32 +25,15 @@ enum {
 // The lines of the security list, in the order of the setting's values.
 const LPCSTR SecurityNames[] = {"None", "STARTTLS", "SSL/TLS"};
 
-// The texts at opening, with the expanded forms that belong to them.
-struct LOGINCOPY {
-    char login[sizeof Settings.Login];
-    char loginExpanded[sizeof Settings.LoginExpanded];
-    char password[sizeof Settings.Password];
-    char host[sizeof Settings.MailHost];
-    char hostExpanded[sizeof Settings.MailHostExpanded];
-    char mailbox[sizeof Settings.IMAPMailBox];
-    char mailboxExpanded[sizeof Settings.IMAPMailBoxExpanded];
-    BYTE security;
-};
-LOGINCOPY Saved;
+// The login data at opening (only the fields CopyLoginSettings copies are used).
+SETTINGS Saved;
 
 void Enable(HWND dialog, int id, BOOL enable) {
     EnableWindow(GetDlgItem(dialog, id), enable);
 }
 
 void OnInitDialog(HWND dialog) {
-    lstrcpy(Saved.login, Settings.Login);
-    lstrcpy(Saved.loginExpanded, Settings.LoginExpanded);
-    lstrcpy(Saved.password, Settings.Password);
-    lstrcpy(Saved.host, Settings.MailHost);
-    lstrcpy(Saved.hostExpanded, Settings.MailHostExpanded);
-    lstrcpy(Saved.mailbox, Settings.IMAPMailBox);
-    lstrcpy(Saved.mailboxExpanded, Settings.IMAPMailBoxExpanded);
-    Saved.security = Settings.Security;
+    CopyLoginSettings(Saved, Settings);
     HWND security = GetDlgItem(dialog, IdSecurity);
     for (LPCSTR name : SecurityNames) SendMessage(security, CB_ADDSTRING, 0, MakeFarPointer(name));
     SendMessage(security, CB_SETCURSEL, Settings.Security, 0);
@@ -80,9 +63,9 @@ void OnInitDialog(HWND dialog) {
     HelpTarget = dialog;
 }
 
-// Reads an edit, up to the characters its setting keeps, and expands it into `expanded`; on a
-// failed expansion (its message shown) the focus goes to the edit.
-BOOL ReadExpanded(HWND dialog, int id, LPSTR text, int size, LPSTR expanded, int expandedSize) {
+// Expands the text read from edit `id` into `expanded`; on a failed expansion (its message
+// shown) the focus goes to the edit.
+BOOL ExpandField(HWND dialog, int id, LPCSTR text, LPSTR expanded, int expandedSize) {
     LPCSTR result = ExpandEnvironment(text);
     if (result == nullptr) {
         SetFocus(GetDlgItem(dialog, id));
@@ -97,14 +80,14 @@ void OnOk(HWND dialog) {
     GetDlgItemText(dialog, IdPassword, Settings.Password, 40);
     GetDlgItemText(dialog, IdHost, Settings.MailHost, sizeof Settings.MailHost);
     GetDlgItemText(dialog, IdMailbox, Settings.IMAPMailBox, sizeof Settings.IMAPMailBox);
-    if (!ReadExpanded(dialog, IdLogin, Settings.Login, sizeof Settings.Login,
-                      Settings.LoginExpanded, sizeof Settings.LoginExpanded))
+    if (!ExpandField(dialog, IdLogin, Settings.Login, Settings.LoginExpanded,
+                     sizeof Settings.LoginExpanded))
         return;
-    if (!ReadExpanded(dialog, IdHost, Settings.MailHost, sizeof Settings.MailHost,
-                      Settings.MailHostExpanded, sizeof Settings.MailHostExpanded))
+    if (!ExpandField(dialog, IdHost, Settings.MailHost, Settings.MailHostExpanded,
+                     sizeof Settings.MailHostExpanded))
         return;
-    if (!ReadExpanded(dialog, IdMailbox, Settings.IMAPMailBox, sizeof Settings.IMAPMailBox,
-                      Settings.IMAPMailBoxExpanded, sizeof Settings.IMAPMailBoxExpanded))
+    if (!ExpandField(dialog, IdMailbox, Settings.IMAPMailBox, Settings.IMAPMailBoxExpanded,
+                     sizeof Settings.IMAPMailBoxExpanded))
         return;
     LRESULT security = SendDlgItemMessage(dialog, IdSecurity, CB_GETCURSEL, 0, 0);
     if (security >= SecurityNone && security <= SecurityTls)
@@ -113,14 +96,7 @@ void OnOk(HWND dialog) {
 }
 
 void OnCancel(HWND dialog) {
-    lstrcpy(Settings.Login, Saved.login);
-    lstrcpy(Settings.LoginExpanded, Saved.loginExpanded);
-    lstrcpy(Settings.Password, Saved.password);
-    lstrcpy(Settings.MailHost, Saved.host);
-    lstrcpy(Settings.MailHostExpanded, Saved.hostExpanded);
-    lstrcpy(Settings.IMAPMailBox, Saved.mailbox);
-    lstrcpy(Settings.IMAPMailBoxExpanded, Saved.mailboxExpanded);
-    Settings.Security = Saved.security;
+    CopyLoginSettings(Settings, Saved);
     EndDialog(dialog, 0);
 }
 
@@ -129,6 +105,17 @@ void Help(HWND dialog) {
 }
 
 } // namespace
+
+void CopyLoginSettings(SETTINGS& to, const SETTINGS& from) {
+    lstrcpy(to.Login, from.Login);
+    lstrcpy(to.LoginExpanded, from.LoginExpanded);
+    lstrcpy(to.Password, from.Password);
+    lstrcpy(to.MailHost, from.MailHost);
+    lstrcpy(to.MailHostExpanded, from.MailHostExpanded);
+    lstrcpy(to.IMAPMailBox, from.IMAPMailBox);
+    lstrcpy(to.IMAPMailBoxExpanded, from.IMAPMailBoxExpanded);
+    to.Security = from.Security;
+}
 
 BOOL CALLBACK LOGINDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

@@ -333,16 +333,9 @@ void RestoreSetupSnapshot() {
     lstrcpy(Settings.MailFile, s.MailFile);
     lstrcpy(Settings.MailReader, s.MailReader);
     lstrcpy(Settings.SoundFile, s.SoundFile);
-    lstrcpy(Settings.Login, s.Login);
-    lstrcpy(Settings.Password, s.Password);
-    lstrcpy(Settings.MailHost, s.MailHost);
-    lstrcpy(Settings.IMAPMailBox, s.IMAPMailBox);
-    Settings.Security = s.Security;
+    // With the texts go the expanded forms the Login dialog's OK stored, so they match again.
+    CopyLoginSettings(Settings, s);
     lstrcpy(Settings.WAVBaseDefault, s.WAVBaseDefault);
-    // The Login dialog's OK stored these; they match the restored texts again.
-    lstrcpy(Settings.LoginExpanded, s.LoginExpanded);
-    lstrcpy(Settings.MailHostExpanded, s.MailHostExpanded);
-    lstrcpy(Settings.IMAPMailBoxExpanded, s.IMAPMailBoxExpanded);
     SetupChanged = SetupSnapshot.setupChanged;
 }
 

@@ -2,12 +2,16 @@
 // chosen: each byte's Unicode character and the way back.
 #include "kernel/codepage.h"
 
+#include "kernel/ansi_case.h"
+
 #include <iconv.h>
+#include <locale.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
 #include <string>
 #include <unordered_map>
 
@@ -20,7 +24,55 @@ struct CodePageTable {
     int codePage = 0;
     std::array<char32_t, 256> unicode{};
     std::unordered_map<char32_t, BYTE> bytes; // the defined bytes, by their character
+    std::array<BYTE, 256> upper{};
+    std::array<BYTE, 256> lower{};
 };
+
+// Unicode's own case mapping, whatever locale the host process runs in.
+locale_t UnicodeCase() {
+    static locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    return locale;
+}
+
+// The byte of `c`'s partner under `map` when it is in the code page and maps back to `c`.
+int Partner(const CodePageTable& table, BYTE b, wint_t (*map)(wint_t, locale_t),
+            wint_t (*back)(wint_t, locale_t)) {
+    locale_t locale = UnicodeCase();
+    if (locale == locale_t{}) return -1;
+    auto c = static_cast<wint_t>(table.unicode[b]);
+    wint_t other = map(c, locale);
+    if (other == c || back(other, locale) != c) return -1;
+    auto found = table.bytes.find(static_cast<char32_t>(other));
+    return found == table.bytes.end() ? -1 : found->second;
+}
+
+bool NoLetterInWindows31(int codePage, int b) {
+    return codePage == 1252 && ((b >= 0x80 && b <= 0x9F) || b == 0xFF);
+}
+
+// The case tables of a code page whose characters are known.
+void BuildCase(CodePageTable& table) {
+    for (int b = 0; b < 256; ++b) {
+        auto byte = static_cast<BYTE>(b);
+        table.upper[byte] = table.lower[byte] = byte;
+        if (b < 0x80) {
+            if (b >= 'a' && b <= 'z') table.upper[byte] = static_cast<BYTE>(b - 0x20);
+            if (b >= 'A' && b <= 'Z') table.lower[byte] = static_cast<BYTE>(b + 0x20);
+            continue;
+        }
+        // An undefined byte stands for itself, not for a letter.
+        if (!table.bytes.contains(table.unicode[byte]) || table.bytes.at(table.unicode[byte]) != b)
+            continue;
+        if (NoLetterInWindows31(table.codePage, b)) continue;
+        int upper = Partner(table, byte, towupper_l, towlower_l);
+        int lower = Partner(table, byte, towlower_l, towupper_l);
+        // A partner below 0x80 would make an ASCII letter of a national one.
+        if (upper >= 0x80 && !NoLetterInWindows31(table.codePage, upper))
+            table.upper[byte] = static_cast<BYTE>(upper);
+        if (lower >= 0x80 && !NoLetterInWindows31(table.codePage, lower))
+            table.lower[byte] = static_cast<BYTE>(lower);
+    }
+}
 
 // The Unicode character of one byte in `cd`'s character set, or nothing when the set leaves the
 // byte undefined. Some converters hold a character back until they know no combining mark
@@ -57,6 +109,7 @@ bool BuildTable(int codePage, CodePageTable& table) {
         }
     }
     iconv_close(cd);
+    BuildCase(table);
     return true;
 }
 
@@ -72,6 +125,7 @@ CodePageTable& Table() {
                 t.unicode[static_cast<size_t>(b)] = static_cast<char32_t>(b);
                 t.bytes.emplace(static_cast<char32_t>(b), static_cast<BYTE>(b));
             }
+            BuildCase(t);
         }
         return t;
     }();
@@ -128,6 +182,14 @@ BYTE AnsiCharSet() {
     case 1258: return 163; // VIETNAMESE_CHARSET
     default: return ANSI_CHARSET;
     }
+}
+
+unsigned char AnsiUpperChar(unsigned char c) {
+    return Table().upper[c];
+}
+
+unsigned char AnsiLowerChar(unsigned char c) {
+    return Table().lower[c];
 }
 
 char32_t AnsiToUnicode(BYTE c) {

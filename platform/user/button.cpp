@@ -213,12 +213,7 @@ void Draw(Window& window, HDC dc, UINT action) {
 
 // Draws the button again at once, as its state changed.
 void Redraw(Window& window, UINT action) {
-    if (!IsWindowVisible(window.handle)) return;
-    HDC dc = GetDC(window.handle);
-    if (dc == 0) return;
-    Draw(window, dc, action);
-    ReleaseDC(window.handle, dc);
-    SceneChanged();
+    DrawControlNow(window, [&](HDC dc) { Draw(window, dc, action); });
 }
 
 void SetPushed(Window& window, bool pushed) {
@@ -287,13 +282,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     ButtonData& data = ControlDataOf<ButtonData>(window);
     int type = ControlType(window);
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(hwnd, &paint);
-        Draw(window, dc, ODA_DRAWENTIRE);
-        EndPaint(hwnd, &paint);
-        return 0;
-    }
+    case WM_PAINT: return PaintControl(hwnd, [&](HDC dc) { Draw(window, dc, ODA_DRAWENTIRE); });
     case WM_ERASEBKGND: return TRUE; // WM_PAINT covers what needs covering
     case WM_GETDLGCODE: return DialogCode(window);
     case WM_NCHITTEST:

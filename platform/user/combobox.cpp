@@ -102,12 +102,7 @@ void Draw(Window& window, HDC dc) {
 }
 
 void Redraw(Window& window) {
-    if (!IsWindowVisible(window.handle)) return;
-    HDC dc = GetDC(window.handle);
-    if (dc == 0) return;
-    Draw(window, dc);
-    ReleaseDC(window.handle, dc);
-    SceneChanged();
+    DrawControlNow(window, [&](HDC dc) { Draw(window, dc); });
 }
 
 void Notify(Window& window, WORD code) {
@@ -285,13 +280,7 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         if (data.list != 0) DestroyWindow(data.list);
         data.list = 0;
         return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(hwnd, &paint);
-        Draw(window, dc);
-        EndPaint(hwnd, &paint);
-        return 0;
-    }
+    case WM_PAINT: return PaintControl(hwnd, [&](HDC dc) { Draw(window, dc); });
     case WM_ERASEBKGND: return TRUE;
     case WM_GETDLGCODE:
         // Enter and Escape close a dropped list instead of working the dialog's buttons.

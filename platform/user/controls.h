@@ -62,4 +62,24 @@ void DialogFocusChanged(HWND control);
 // The class name of a window, compared without regard to case.
 bool IsClass(const Window& window, std::string_view name);
 
+// Draws a control again at once, outside WM_PAINT, because its state changed: `draw(dc)` paints
+// it on a DC of its client area. A hidden control is left for the WM_PAINT that showing it brings.
+template <typename DrawWith> void DrawControlNow(Window& control, DrawWith&& draw) {
+    if (!IsWindowVisible(control.handle)) return;
+    HDC dc = GetDC(control.handle);
+    if (dc == 0) return;
+    draw(dc);
+    ReleaseDC(control.handle, dc);
+    SceneChanged();
+}
+
+// A control's WM_PAINT: `draw(dc)` paints the whole client area between BeginPaint and EndPaint.
+template <typename DrawWith> LRESULT PaintControl(HWND control, DrawWith&& draw) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(control, &paint);
+    draw(dc);
+    EndPaint(control, &paint);
+    return 0;
+}
+
 } // namespace win16::user

@@ -225,12 +225,7 @@ void Redraw(Window& w) {
     Layout layout = Measure(w, d);
     ScrollToCaret(w, d, layout);
     PlaceCaret(w, d, layout);
-    if (!IsWindowVisible(w.handle)) return;
-    HDC dc = GetDC(w.handle);
-    if (dc == 0) return;
-    Paint(w, d, dc);
-    ReleaseDC(w.handle, dc);
-    SceneChanged();
+    DrawControlNow(w, [&](HDC dc) { Paint(w, d, dc); });
 }
 
 void Notify(Window& w, WORD code) {

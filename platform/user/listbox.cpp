@@ -425,13 +425,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         data.top = std::clamp(data.top, 0, LastTop(window, data));
         UpdateScrollBar(window);
         return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(hwnd, &paint);
-        DrawAll(window, dc);
-        EndPaint(hwnd, &paint);
-        return 0;
-    }
+    case WM_PAINT: return PaintControl(hwnd, [&](HDC dc) { DrawAll(window, dc); });
     case WM_ERASEBKGND: return TRUE; // WM_PAINT fills every pixel
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFONT:

@@ -99,13 +99,7 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         window.controlBar = ScrollBarState{0, 0, 0, true};
         AlignToEdge(window);
         return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(hwnd, &paint);
-        Draw(window, dc);
-        EndPaint(hwnd, &paint);
-        return 0;
-    }
+    case WM_PAINT: return PaintControl(hwnd, [&](HDC dc) { Draw(window, dc); });
     case WM_ERASEBKGND: return TRUE; // WM_PAINT covers the whole bar
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_LBUTTONDOWN:
@@ -150,12 +144,7 @@ bool IsVerticalControlBar(const Window& control) {
 }
 
 void PaintScrollBarControl(Window& control) {
-    if (!IsWindowVisible(control.handle)) return;
-    HDC dc = GetDC(control.handle);
-    if (dc == 0) return;
-    Draw(control, dc);
-    ReleaseDC(control.handle, dc);
-    SceneChanged();
+    DrawControlNow(control, [&](HDC dc) { Draw(control, dc); });
 }
 
 void RegisterScrollBarClass() {

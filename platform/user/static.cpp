@@ -77,12 +77,7 @@ void Draw(Window& window, HDC dc) {
 }
 
 void Redraw(Window& window) {
-    if (!IsWindowVisible(window.handle)) return;
-    HDC dc = GetDC(window.handle);
-    if (dc == 0) return;
-    Draw(window, dc);
-    ReleaseDC(window.handle, dc);
-    SceneChanged();
+    DrawControlNow(window, [&](HDC dc) { Draw(window, dc); });
 }
 
 // An icon static shows the icon its text names, and takes the icon's size.
@@ -106,13 +101,7 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         if (ControlType(window) == SS_ICON && !window.text.empty())
             SetIcon(window, LoadIcon(window.instance, window.text.c_str()));
         return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(hwnd, &paint);
-        Draw(window, dc);
-        EndPaint(hwnd, &paint);
-        return 0;
-    }
+    case WM_PAINT: return PaintControl(hwnd, [&](HDC dc) { Draw(window, dc); });
     case WM_ERASEBKGND: return TRUE; // WM_PAINT covers the whole control
     case WM_NCHITTEST: return HTTRANSPARENT;
     case WM_GETDLGCODE: return DLGC_STATIC;

@@ -2,6 +2,8 @@
 // code page, and CharsetToAnsi, which brings the character sets of mail into it.
 #include "kernel/codepage.h"
 
+#include "kernel/ansi_case.h"
+
 #include <win16/charset.h>
 
 #include <gtest/gtest.h>
@@ -198,6 +200,47 @@ TEST_F(CodePage, UnknownOrUnsafeCharsetNamesAreRefused) {
         Convert(name.c_str(), "a");
     }
     EXPECT_EQ(Convert("UTF-8", "\xC3\xA9").text, "\xE9");
+}
+
+// AnsiUpper, AnsiLower and the case-blind name comparison follow the letters of the code page in
+// force, not those of 1252.
+TEST_F(CodePage, LetterCaseFollowsTheCodePage) {
+    struct Case {
+        int codePage;
+        unsigned char small, capital; // equal where the letter has no partner
+    };
+    const Case cases[] = {
+        {1251, 0xE0, 0xC0}, // а А
+        {1251, 0xF7, 0xD7}, // ч Ч: the multiplication sign's place in Latin-1
+        {1251, 0xFF, 0xDF}, // я Я
+        {1251, 0x90, 0x80}, // ђ Ђ
+        {1251, 0xB8, 0xA8}, // ё Ё
+        {1250, 0x9A, 0x8A}, // š Š
+        {1250, 0xB3, 0xA3}, // ł Ł
+        {1250, 0xFE, 0xDE}, // ţ Ţ
+        {1253, 0xE1, 0xC1}, // α Α
+        {1253, 0xF3, 0xD3}, // σ Σ
+        {1253, 0xF2, 0xF2}, // final ς: its capital lowers to σ, so it keeps none
+        {1254, 0xFD, 0xFD}, // dotless ı
+        {1254, 0xDD, 0xDD}, // dotted İ
+        {1254, 'i', 'I'},   {1252, 0x9A, 0x9A}, // no letter in Windows 3.1's 1252
+        {1252, 0xE9, 0xC9},                     // é É
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(win16::kernel::SetAnsiCodePage(c.codePage));
+        char small[] = {static_cast<char>(c.small), 'x', 0};
+        char capital[] = {static_cast<char>(c.capital), 'X', 0};
+        char upper[] = {static_cast<char>(c.small), 'x', 0};
+        char lower[] = {static_cast<char>(c.capital), 'X', 0};
+        EXPECT_STREQ(AnsiUpper(upper), capital) << c.codePage << " " << int(c.small);
+        EXPECT_STREQ(AnsiLower(lower), small) << c.codePage << " " << int(c.capital);
+        EXPECT_TRUE(win16::kernel::SameNameIgnoringCase(small, capital)) << c.codePage;
+    }
+    // Going back to 1252 brings its letters back: Cyrillic я is y with diaeresis there again.
+    ASSERT_TRUE(win16::kernel::SetAnsiCodePage(1252));
+    char text[] = "\xFF\xDF";
+    EXPECT_STREQ(AnsiUpper(text), "\xFF\xDF");
+    EXPECT_STREQ(AnsiLower(text), "\xFF\xDF");
 }
 
 } // namespace
