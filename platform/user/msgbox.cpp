@@ -6,7 +6,8 @@
 // MSGF_MESSAGEBOX.
 //
 // The answer: the script's "answer X" presses X's button of the box open now, through the input
-// path as a click; an answer given while no box was open is taken by the next box as it opens.
+// path as a click (or, where another window lies over the button, as the button's notification
+// to the box); an answer given while no box was open is taken by the next box as it opens.
 // While the script still has actions (a "wait" or an "until" under way counts), only the script
 // answers. When it has none left and nobody can see the screen (headless), the default button
 // answers as the box opens, and no window is made for it; on a display the user answers. The script
@@ -154,10 +155,18 @@ int ButtonNamed(const ButtonSet& buttons, std::string_view name) {
 }
 
 // Presses a button as the mouse does: moved there, pressed and released.
-void ClickThroughInput(HWND button) {
+// Presses a button of a box: a click on its middle where the button is what lies there, so that
+// the press looks and goes as the user's would. Another window (a modeless dialog of the program
+// opened later) may lie over it; a click there would land on that window, so the box is told of
+// its button as a click on the button would tell it.
+void PressButton(HWND box, HWND button, int id) {
     RECT r;
     GetWindowRect(button, &r);
     int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    if (WindowFromPoint(POINT{static_cast<int16_t>(x), static_cast<int16_t>(y)}) != button) {
+        PostMessage(box, WM_COMMAND, static_cast<WPARAM>(id), MAKELONG(button, BN_CLICKED));
+        return;
+    }
     QueueMouseMove(x, y);
     QueueMouseButton(1, true, x, y);
     QueueMouseButton(1, false, x, y);
@@ -269,7 +278,7 @@ BoxAnswer AnswerOpenMessageBox(std::string_view name) {
     HWND button = id != 0 ? GetDlgItem(waiting->box, id) : 0;
     if (button == 0) return BoxAnswer::NoSuchButton;
     waiting->answered = true;
-    ClickThroughInput(button);
+    PressButton(waiting->box, button, id);
     return BoxAnswer::Pressed;
 }
 

@@ -99,4 +99,28 @@ TEST(ScriptAnswers, AnAnswerTheBoxCannotTakeIsReported) {
     EXPECT_EQ(Times(run, "messagebox"), (std::vector<long>{2000, 2000}));
 }
 
+// A request that waits for a busy poll opens the modeless PollWait dialog in the middle of the
+// screen, over the button of the box that keeps the poll busy: the answer still goes to the box,
+// and the About dialog asked for opens on the tick after the poll.
+TEST(ScriptAnswers, AnAnswerReachesTheBoxUnderTheWaitDialog) {
+    Program program;
+    std::string text;
+    for (int i = 0; i < 20; ++i) text += "This file holds no mail at all.\n";
+    program.File("A.MSG", text);
+    program.Config({"MailFile=C:\\*.MSG", "SuspendPoll=TRUE"});
+    auto run = program.Run({"until messagebox Unknown mail format", "syscommand 3",
+                            program.DumpTo("waiting.json"), "answer OK", "wait 2",
+                            program.DumpTo("open.json"), "control 1 click", "close"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("script line"), std::string::npos) << run.output;
+    EXPECT_EQ(JsonField(program.Dump("waiting.json"), "PollWaitOpen"), "true");
+    auto boxes = EventsOf(run, "messagebox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(JsonField(boxes[0], "answer"), "OK");
+    EXPECT_EQ(Times(run, "messagebox"), std::vector<long>{0});
+    std::string open = program.Dump("open.json");
+    EXPECT_EQ(JsonField(open, "PollWaitOpen"), "false") << open;
+    EXPECT_EQ(JsonField(open, "caption"), "About Postlet ") << open;
+}
+
 } // namespace

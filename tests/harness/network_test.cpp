@@ -715,6 +715,19 @@ peers::ScriptedPeer& Pop3LoggedIn(peers::ScriptedPeer& peer, const std::string& 
         .Send(stat);
 }
 
+// A POP3 server that holds its answer to the first "TOP" back for `silence`, then sends the
+// header and takes the closing command; any other line from the client is a failure.
+void SlowToAnswerTop(peers::ScriptedPeer& peer, const std::string& stat,
+                     std::chrono::milliseconds silence) {
+    Pop3LoggedIn(peer, stat)
+        .ExpectLine("TOP 1 0")
+        .Silence(silence)
+        .Send("+OK\r\n" + ScriptedHeader(1) + "\r\n.\r\n")
+        .ExpectLine("QUIT")
+        .Send("+OK bye\r\n")
+        .Close();
+}
+
 // A header whose sender and subject come after `filler` bytes of other lines, or before them.
 std::string PaddedHeader(const std::string& sender, const std::string& subject, size_t filler,
                          bool namesFirst) {
@@ -782,13 +795,7 @@ TEST(NetworkScripted, Pop3StatAnswerWithoutACountIsAnEmptyMailbox) {
 // once the poll has.
 TEST(NetworkScripted, CloseDuringAPollQuitsAtTheNextRead) {
     peers::ScriptedPeer peer;
-    Pop3LoggedIn(peer, "+OK 2 400\r\n")
-        .ExpectLine("TOP 1 0")
-        .Silence(std::chrono::milliseconds(4000))
-        .Send("+OK\r\n" + ScriptedHeader(1) + "\r\n.\r\n")
-        .ExpectLine("QUIT")
-        .Send("+OK bye\r\n")
-        .Close();
+    SlowToAnswerTop(peer, "+OK 2 400\r\n", std::chrono::milliseconds(4000));
     auto port = peer.Start();
     ASSERT_NE(port, 0);
     NetProgram program(ScriptedPorts(port));
@@ -826,13 +833,7 @@ TEST(NetworkScripted, SetupAndAboutDuringAPollOpenAfterIt) {
     for (const Case& c : {Case{2, "Postlet Setup", "2"}, Case{3, "About Postlet ", "1"}}) {
         SCOPED_TRACE(c.caption);
         peers::ScriptedPeer peer;
-        Pop3LoggedIn(peer, "+OK 1 200\r\n")
-            .ExpectLine("TOP 1 0")
-            .Silence(std::chrono::milliseconds(2000))
-            .Send("+OK\r\n" + ScriptedHeader(1) + "\r\n.\r\n")
-            .ExpectLine("QUIT")
-            .Send("+OK bye\r\n")
-            .Close();
+        SlowToAnswerTop(peer, "+OK 1 200\r\n", std::chrono::milliseconds(2000));
         auto port = peer.Start();
         ASSERT_NE(port, 0);
         NetProgram program(ScriptedPorts(port));
