@@ -1,12 +1,12 @@
 // GetOpenFileName: the Windows 3.1 open dialog over the DOS namespace. The files of the current
-// directory that match the current pattern fill the left list, the directory's folders (with
-// "[..]" to go up) the right one, the file types of lpstrFilter and the mapped drives the two
-// drop-down lists. A folder is entered by a double click, by Enter or OK while the folder list
-// has the focus, or by typing its name; a typed pattern ("*.wav") filters the files instead of
-// closing the dialog; a name in a folder that does not exist is refused with Windows' message
-// and the dialog stays open, as is a missing file under OFN_FILEMUSTEXIST. The dialog walks the
-// directories in its own record; the DOS current directory changes only at OK, and not at all
-// with OFN_NOCHANGEDIR. The chosen path is given back in lower case, cut to nMaxFile.
+// directory that match the current pattern fill the left list, the directory's path as open
+// folders and the folders in it as closed ones the right one, the file types of lpstrFilter and the
+// mapped drives the two drop-down lists. A folder is entered by a double click, by Enter or OK
+// while the folder list has the focus, or by typing its name; a typed pattern ("*.wav") filters the
+// files instead of closing the dialog; a name in a folder that does not exist is refused with
+// Windows' message and the dialog stays open, as is a missing file under OFN_FILEMUSTEXIST. The
+// dialog walks the directories in its own record; the DOS current directory changes only at OK, and
+// not at all with OFN_NOCHANGEDIR. The chosen path is given back in lower case, cut to nMaxFile.
 #include "commdlg/commdlg_internal.h"
 
 #include "win16/commdlg.h"
@@ -33,16 +33,6 @@ struct OpenState {
     std::string directory;                                    // "C:\MAIL" or "C:\"
     std::string pattern = "*.*";                              // ";" between several
 };
-
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 bool HasWildcard(const std::string& text) {
     return text.find_first_of("*?") != std::string::npos;
@@ -150,16 +140,8 @@ void FillFiles(HWND dialog, OpenState& state) {
     SendMessage(files, WM_SETREDRAW, TRUE, 0);
 }
 
-// The folder list: the way up and the folders here.
-// FIXME: Windows shows the path as a tree of open-folder pictures; this lists the folders as
-// LB_DIR writes them.
 void FillDirectories(HWND dialog, OpenState& state) {
-    HWND folders = GetDlgItem(dialog, lst2);
-    SendMessage(folders, WM_SETREDRAW, FALSE, 0);
-    SendMessage(folders, LB_RESETCONTENT, 0, 0);
-    std::string all = Join(state.directory, "*.*");
-    SendMessage(folders, LB_DIR, DDL_DIRECTORY | DDL_EXCLUSIVE, POINTER_LPARAM(all.c_str()));
-    SendMessage(folders, WM_SETREDRAW, TRUE, 0);
+    FillFolderList(GetDlgItem(dialog, lst2), state.directory);
     SetDlgItemText(dialog, stc1, Lower(state.directory).c_str());
 }
 
@@ -242,12 +224,8 @@ void Confirm(HWND dialog, OpenState& state) {
     HWND focus = GetFocus();
     if (focus == GetDlgItem(dialog, lst2)) {
         int line = static_cast<int16_t>(SendMessage(focus, LB_GETCURSEL, 0, 0));
-        char text[144] = "";
-        if (line >= 0)
-            SendMessage(focus, LB_GETTEXT, static_cast<WPARAM>(line), POINTER_LPARAM(text));
-        std::string entry = text;
-        if (entry.size() > 2 && entry.front() == '[' && entry.back() == ']')
-            Enter(dialog, state, Join(state.directory, entry.substr(1, entry.size() - 2)));
+        std::string folder = FolderOfLine(focus, state.directory, line);
+        if (!folder.empty()) Enter(dialog, state, folder);
         return;
     }
     char typed[260] = "";
@@ -330,6 +308,14 @@ BOOL CALLBACK OpenDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
     case WM_INITDIALOG:
         SetWindowLong(dialog, DWL_USER, lParam);
         InitDialog(dialog, StateOf(dialog));
+        return TRUE;
+    case WM_MEASUREITEM:
+        if (wParam != lst2) return FALSE;
+        MeasureFolderLine(*LPARAM_POINTER(MEASUREITEMSTRUCT, lParam));
+        return TRUE;
+    case WM_DRAWITEM:
+        if (wParam != lst2) return FALSE;
+        DrawFolderLine(*LPARAM_POINTER(DRAWITEMSTRUCT, lParam));
         return TRUE;
     case WM_COMMAND: {
         OpenState& state = StateOf(dialog);

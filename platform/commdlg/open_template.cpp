@@ -13,6 +13,9 @@ namespace {
 constexpr DWORD kTab = WS_TABSTOP | WS_VISIBLE;
 constexpr DWORD kLabel = SS_LEFT | WS_VISIBLE;
 constexpr DWORD kList = LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | kTab;
+// The folders stand in the order of the path, each picture drawn by the dialog.
+constexpr DWORD kFolderList =
+    LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | kTab;
 constexpr DWORD kDropList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_BORDER | kTab;
 
 const DLGITEMTEMPLATE16 kItems[] = {
@@ -21,7 +24,7 @@ const DLGITEMTEMPLATE16 kItems[] = {
     {"LISTBOX", kList, 6, 32, 90, 68, lst1, ""},
     {"STATIC", kLabel | WS_GROUP, 110, 6, 92, 9, 0xFFFF, "&Directories:"},
     {"STATIC", SS_LEFT | SS_NOPREFIX | WS_VISIBLE, 110, 18, 92, 9, stc1, ""},
-    {"LISTBOX", kList, 110, 32, 92, 68, lst2, ""},
+    {"LISTBOX", kFolderList, 110, 32, 92, 68, lst2, ""},
     {"STATIC", kLabel | WS_GROUP, 6, 104, 90, 9, stc2, "List Files of &Type:"},
     {"COMBOBOX", kDropList, 6, 114, 90, 36, cmb1, ""},
     {"STATIC", kLabel | WS_GROUP, 110, 104, 92, 9, stc4, "Dri&ves:"},

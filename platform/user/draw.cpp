@@ -1,6 +1,8 @@
-// USER's drawing helpers on top of GDI: FillRect, FrameRect, DrawText and the system colours of
-// the Windows 3.1 default colour scheme. They use only GDI's public calls, as USER does.
+// USER's drawing helpers on top of GDI: FillRect, FrameRect, DrawFocusRect, DrawText and the system
+// colours of the Windows 3.1 default colour scheme. They use only GDI's public calls, as USER does.
 #include <windows.h>
+
+#include "user/ui_paint.h"
 
 #include <algorithm>
 #include <array>
@@ -288,4 +290,8 @@ int WINAPI DrawText(HDC dc, LPCSTR text, int count, RECT FAR* rect, UINT format)
     }
     if (saved != 0) RestoreDC(dc, saved);
     return height;
+}
+
+void WINAPI DrawFocusRect(HDC dc, const RECT FAR* rect) {
+    if (rect != nullptr) win16::user::DrawFocusFrame(dc, *rect);
 }

@@ -556,6 +556,8 @@ BOOL WINAPI RedrawWindow(HWND window, const RECT FAR* update, HRGN region, UINT 
 void WINAPI ScrollWindow(HWND window, int dx, int dy, const RECT FAR* scroll, const RECT FAR* clip);
 int WINAPI FillRect(HDC dc, const RECT FAR* rect, HBRUSH brush);
 int WINAPI FrameRect(HDC dc, const RECT FAR* rect, HBRUSH brush);
+// The dotted frame of the keyboard focus; drawn a second time it goes away again.
+void WINAPI DrawFocusRect(HDC dc, const RECT FAR* rect);
 BOOL WINAPI DrawIcon(HDC dc, int x, int y, HICON icon);
 DWORD WINAPI GetSysColor(int index);
 

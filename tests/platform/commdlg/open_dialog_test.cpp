@@ -78,9 +78,9 @@ TEST_F(OpenDialogTest, BrowsesFromTheMailFolderToAnotherAndPicksAFile) {
     char before[144];
     ASSERT_NE(_getdcwd(0, before, sizeof before), nullptr);
     Script({
-        "control 1121 select 0", // "[..]"
+        "control 1121 select 0", // "q:\", the root, first of the path's open folders
         "key ENTER",             // Enter on the folder list opens the folder
-        "control 1121 select 1", // "[sounds]", after "[mail]"
+        "control 1121 select 2", // "sounds", after the root and "mail"
         "key ENTER",
         "control 1120 select 1", // "b.wav", after "a.txt"
         dumpLine.c_str(),
@@ -98,7 +98,7 @@ TEST_F(OpenDialogTest, BrowsesFromTheMailFolderToAnotherAndPicksAFile) {
              "\"id\":1120,\"class\":\"LISTBOX\",\"text\":\"\",\"enabled\":true,\"visible\":true,"
              "\"focus\":true,\"selection\":1,\"lines\":[\"a.txt\",\"b.wav\",\"c.wav\"]}",
              "{\"id\":1121,\"class\":\"LISTBOX\",\"text\":\"\",\"enabled\":true,\"visible\":true,"
-             "\"focus\":false,\"selection\":-1,\"lines\":[\"[..]\"]}",
+             "\"focus\":false,\"selection\":-1,\"lines\":[\"q:\\\\\",\"sounds\"]}",
              "{\"id\":1136,\"class\":\"COMBOBOX\",\"text\":\"All files (*.*)\"",
              "\"selection\":1,\"lines\":[\"Sound files (*.WAV)\",\"All files (*.*)\"]",
              "\"lines\":[\"q:\",\"z:\"]",
@@ -115,6 +115,53 @@ TEST_F(OpenDialogTest, BrowsesFromTheMailFolderToAnotherAndPicksAFile) {
     ASSERT_NE(_getdcwd(0, after, sizeof after), nullptr);
     EXPECT_STREQ(after, before) << "OFN_NOCHANGEDIR leaves the current directory";
     EXPECT_TRUE(Boxes().empty());
+}
+
+// The yellow of each folder line's picture, as seen on the screen while the dialog is open: the
+// positions of its yellow pixels from the first yellow column on, and where that column is.
+struct FolderPicture {
+    int left = -1;
+    std::vector<std::pair<int, int>> yellow;
+};
+std::vector<FolderPicture>& SeenFolders() {
+    static std::vector<FolderPicture> seen;
+    return seen;
+}
+
+void CALLBACK LookAtFolders(HWND, UINT, UINT id, DWORD) {
+    KillTimer(0, id);
+    HWND list = GetDlgItem(GetActiveWindow(), 1121);
+    int count = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+    HDC dc = GetDC(list);
+    for (int line = 0; line < count; ++line) {
+        RECT r{};
+        SendMessage(list, LB_GETITEMRECT, static_cast<WPARAM>(line), POINTER_LPARAM(&r));
+        FolderPicture picture;
+        for (int x = r.left; x < r.right; ++x)
+            for (int y = r.top; y < r.bottom; ++y)
+                if (GetPixel(dc, x, y) == RGB(255, 255, 0)) {
+                    if (picture.left < 0) picture.left = x;
+                    picture.yellow.emplace_back(x - picture.left, y - r.top);
+                }
+        SeenFolders().push_back(picture);
+    }
+    ReleaseDC(list, dc);
+}
+
+TEST_F(OpenDialogTest, TheFolderListShowsThePathOpenAndTheFoldersInItClosed) {
+    ofn.lpstrInitialDir = "Q:\\";
+    SeenFolders().clear();
+    UINT timer = SetTimer(0, 0, 500, LookAtFolders);
+    ASSERT_NE(timer, 0u);
+    Script({"wait 1", "control 2 click"});
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    const auto& seen = SeenFolders();
+    ASSERT_EQ(seen.size(), 3u) << "the root, open; mail and sounds, closed";
+    for (const auto& picture : seen) EXPECT_FALSE(picture.yellow.empty());
+    EXPECT_NE(seen[0].yellow, seen[1].yellow) << "an open folder is drawn otherwise than a closed";
+    EXPECT_EQ(seen[1].yellow, seen[2].yellow);
+    EXPECT_GT(seen[1].left, seen[0].left) << "the folders in the root stand further in";
+    EXPECT_EQ(seen[1].left, seen[2].left);
 }
 
 TEST_F(OpenDialogTest, CancelLeavesTheBufferAsItWas) {
