@@ -5,7 +5,8 @@
 
 namespace {
 
-constexpr DWORD Child = WS_CHILD | WS_VISIBLE;
+using namespace template_styles;
+
 constexpr WORD Unused = 100; // the labels and frames share one id: nothing asks for them
 
 const DLGITEMTEMPLATE16 ColorBoxItems[] = {

@@ -5,9 +5,9 @@
 
 namespace {
 
-constexpr DWORD Child = WS_CHILD | WS_VISIBLE;
+using namespace template_styles;
+
 constexpr DWORD Label = Child | SS_RIGHT;
-constexpr DWORD Edit = Child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 
 const DLGITEMTEMPLATE16 LoginItems[] = {
     {"STATIC", Label, 16, 8, 34, 8, 100, "&Login:"},

@@ -3,7 +3,7 @@
 
 namespace {
 
-constexpr DWORD Child = WS_CHILD | WS_VISIBLE;
+using namespace template_styles;
 
 const DLGITEMTEMPLATE16 ServerItems[] = {
     {"LISTBOX", Child | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_SORT | LBS_NOTIFY, 13, 6, 116, 61,

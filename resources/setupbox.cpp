@@ -6,11 +6,10 @@
 
 namespace {
 
-constexpr DWORD Child = WS_CHILD | WS_VISIBLE;
-constexpr DWORD Button = Child | WS_TABSTOP | BS_PUSHBUTTON;
+using namespace template_styles;
+
 constexpr DWORD Label = Child | SS_RIGHT;
 constexpr DWORD LeftLabel = Child | SS_LEFT;
-constexpr DWORD Edit = Child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 constexpr DWORD Group = Child | BS_GROUPBOX;
 constexpr DWORD Check = Child | WS_TABSTOP | BS_CHECKBOX;
 constexpr DWORD Radio = Child | BS_RADIOBUTTON;

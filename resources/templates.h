@@ -5,6 +5,13 @@
 
 #include <win16/resource.h>
 
+// The styles that the templates' controls have in common.
+namespace template_styles {
+constexpr DWORD Child = WS_CHILD | WS_VISIBLE;
+constexpr DWORD Edit = Child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+constexpr DWORD Button = Child | WS_TABSTOP | BS_PUSHBUTTON;
+} // namespace template_styles
+
 extern const DLGTEMPLATE16 PollWaitTemplate;
 extern const DLGTEMPLATE16 SetupBoxTemplate;
 extern const DLGTEMPLATE16 LoginDlgTemplate;

@@ -4,10 +4,9 @@
 
 namespace {
 
-constexpr DWORD Child = WS_CHILD | WS_VISIBLE;
+using namespace template_styles;
+
 constexpr WORD Label = 0xFFFF; // labels are never asked for by id
-constexpr DWORD Edit = Child | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
-constexpr DWORD Button = Child | BS_PUSHBUTTON | WS_TABSTOP;
 
 const DLGITEMTEMPLATE16 WavBaseItems[] = {
     {"STATIC", Child | SS_LEFT, 12, 6, 27, 8, Label, "Defaul&t"},
