@@ -10,6 +10,7 @@
 // scanner's first scan of the mailbox, from a forgotten seen-file table. All files are in the page
 // cache after the first pass.
 #include "bench_mail.h"
+#include "maildir_bench_setup.h"
 
 #include "app/allocbuffers.h"
 #include "common/pollstate.h"
@@ -38,7 +39,6 @@ namespace fs = std::filesystem;
 
 constexpr int kMessages = 10000;
 fs::path DataDir;
-char ScanPathBuffer[128];
 
 bool WriteData() {
     const fs::path maildir = DataDir / "MAIL";
@@ -108,20 +108,7 @@ void BM_PollWinMessaging(benchmark::State& state) {
 }
 
 void BM_ScanMailbox(benchmark::State& state) {
-    lstrcpyn(ScanPathBuffer, "C:\\MBOX\\ALL.MBX", sizeof ScanPathBuffer);
-    ScanPath = ScanPathBuffer;
-    for (auto _ : state) {
-        newestStamp = 0;
-        ForgetSeenFiles();
-        if (ScanMailFiles() != 0) std::abort();
-    }
-    if (HeaderList.total != kMessages) {
-        std::string text = "the scan counted " + std::to_string(HeaderList.total) + " messages";
-        state.SkipWithError(text.c_str());
-    }
-    state.counters["msgs/s"] =
-        benchmark::Counter(static_cast<double>(kMessages) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    bench::ScanMailbox(state, kMessages);
 }
 
 } // namespace
@@ -133,17 +120,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mapi_bench: cannot write the data under %s\n", DataDir.c_str());
         return 1;
     }
-    setenv("POSTLET_DRIVES", ("C=" + DataDir.string()).c_str(), 1);
-    setenv("POSTLET_WINDIR", (DataDir / "WINDOWS").c_str(), 1);
-    // A benchmark does not start through the layer's start-up, so KERNEL knows no program folder
-    // to look for libraries in: MAPI.DLL is found through the search path alone.
-    setenv("POSTLET_PATH", POSTLET_MAPI_DIR, 1);
-    setenv("POSTLET_DISPLAY", "headless", 1);
-    win16::harness::InitClock();
-    win16::dos::InitDrives();
-    win16::dos::InitEnvironment();
-    win16::gdi::InitDisplay();
-    if (AllocateBuffers() != BuffersReady) return 1;
+    if (!bench::StartLayer(DataDir, POSTLET_MAPI_DIR)) return 1;
 
     // A plain window in the main window's place, for Win Messaging to hide and show; its class is
     // global, as the benchmark has no instance of its own to own a class.

@@ -8,6 +8,7 @@
 // the disk-file scanner's first scan of the mailbox, from a forgotten seen-file table. All files
 // are in the page cache after the first pass.
 #include "bench_mail.h"
+#include "maildir_bench_setup.h"
 
 #include "app/allocbuffers.h"
 #include "common/pollstate.h"
@@ -35,7 +36,6 @@ namespace fs = std::filesystem;
 
 constexpr int kMessages = 10000;
 fs::path DataDir;
-char ScanPathBuffer[128];
 
 bool WriteData() {
     const fs::path maildir = DataDir / "PO" / "alice";
@@ -83,20 +83,7 @@ void BM_PollVim(benchmark::State& state) {
 }
 
 void BM_ScanMailbox(benchmark::State& state) {
-    lstrcpyn(ScanPathBuffer, "C:\\MBOX\\ALL.MBX", sizeof ScanPathBuffer);
-    ScanPath = ScanPathBuffer;
-    for (auto _ : state) {
-        newestStamp = 0;
-        ForgetSeenFiles();
-        if (ScanMailFiles() != 0) std::abort();
-    }
-    if (HeaderList.total != kMessages) {
-        std::string text = "the scan counted " + std::to_string(HeaderList.total) + " messages";
-        state.SkipWithError(text.c_str());
-    }
-    state.counters["msgs/s"] =
-        benchmark::Counter(static_cast<double>(kMessages) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    bench::ScanMailbox(state, kMessages);
 }
 
 } // namespace
@@ -108,15 +95,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vim_bench: cannot write the data under %s\n", DataDir.c_str());
         return 1;
     }
-    setenv("POSTLET_DRIVES", ("C=" + DataDir.string()).c_str(), 1);
-    setenv("POSTLET_WINDIR", (DataDir / "WINDOWS").c_str(), 1);
-    setenv("POSTLET_PATH", POSTLET_VIM_DIR, 1);
-    setenv("POSTLET_DISPLAY", "headless", 1);
-    win16::harness::InitClock();
-    win16::dos::InitDrives();
-    win16::dos::InitEnvironment();
-    win16::gdi::InitDisplay();
-    if (AllocateBuffers() != BuffersReady) return 1;
+    if (!bench::StartLayer(DataDir, POSTLET_VIM_DIR)) return 1;
 
     Settings.MessageSource = SourceVim;
     lstrcpyn(Settings.LoginExpanded, "alice", sizeof Settings.LoginExpanded);
