@@ -35,6 +35,20 @@ inline bool StartLayer(const std::filesystem::path& data, const char* libraries)
     return AllocateBuffers() == BuffersReady;
 }
 
+// Ends a run that should have listed `messages`: a wrong count (or a run `ok` says went wrong) is
+// an error rather than a figure, and a right one gives the messages a second.
+inline void ReportMessages(benchmark::State& state, const char* what, int messages,
+                           bool ok = true) {
+    if (HeaderList.total != messages || !ok) {
+        std::string text = std::string("the ") + what + " counted " +
+                           std::to_string(HeaderList.total) + " messages";
+        state.SkipWithError(text.c_str());
+    }
+    state.counters["msgs/s"] =
+        benchmark::Counter(static_cast<double>(messages) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+
 // The disk-file scan of C:\MBOX\ALL.MBX, which holds the same `messages` as one mailbox.
 inline char ScanMailboxPath[128];
 inline void ScanMailbox(benchmark::State& state, int messages) {
@@ -45,13 +59,7 @@ inline void ScanMailbox(benchmark::State& state, int messages) {
         ForgetSeenFiles();
         if (ScanMailFiles() != 0) std::abort();
     }
-    if (HeaderList.total != messages) {
-        std::string text = "the scan counted " + std::to_string(HeaderList.total) + " messages";
-        state.SkipWithError(text.c_str());
-    }
-    state.counters["msgs/s"] =
-        benchmark::Counter(static_cast<double>(messages) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    ReportMessages(state, "scan", messages);
 }
 
 } // namespace bench

@@ -81,13 +81,7 @@ void BM_PollMapi(benchmark::State& state) {
     }
     for (auto _ : state) PollMapi();
     const int expected = Settings.UnreadOnly ? kMessages / 2 : kMessages;
-    if (HeaderList.total != expected) {
-        std::string text = "the poll counted " + std::to_string(HeaderList.total) + " messages";
-        state.SkipWithError(text.c_str());
-    }
-    state.counters["msgs/s"] =
-        benchmark::Counter(static_cast<double>(expected) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    bench::ReportMessages(state, "poll", expected);
 }
 
 void BM_PollWinMessaging(benchmark::State& state) {
@@ -98,13 +92,7 @@ void BM_PollWinMessaging(benchmark::State& state) {
         return;
     }
     for (auto _ : state) PollMapi();
-    if (HeaderList.total != kMessages || !IsWindowVisible(MainWindow)) {
-        std::string text = "the poll counted " + std::to_string(HeaderList.total) + " messages";
-        state.SkipWithError(text.c_str());
-    }
-    state.counters["msgs/s"] =
-        benchmark::Counter(static_cast<double>(kMessages) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    bench::ReportMessages(state, "poll", kMessages, IsWindowVisible(MainWindow) != FALSE);
 }
 
 void BM_ScanMailbox(benchmark::State& state) {

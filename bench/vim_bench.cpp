@@ -73,13 +73,7 @@ void BM_PollVim(benchmark::State& state) {
     }
     for (auto _ : state) PollVim();
     const int expected = Settings.UnreadOnly ? kMessages / 2 : kMessages;
-    if (HeaderList.total != expected) {
-        std::string text = "the poll counted " + std::to_string(HeaderList.total) + " messages";
-        state.SkipWithError(text.c_str());
-    }
-    state.counters["msgs/s"] =
-        benchmark::Counter(static_cast<double>(expected) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    bench::ReportMessages(state, "poll", expected);
 }
 
 void BM_ScanMailbox(benchmark::State& state) {
