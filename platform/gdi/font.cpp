@@ -2,6 +2,10 @@
 // ("Helv", "MS Sans Serif" and "System" to Liberation Sans, "Tms Rmn" to Liberation Serif,
 // "Courier" and the fixed system fonts to Liberation Mono); fontconfig finds the file of a face
 // and substitutes another face when one is missing (face_lookup.h); the files found are kept.
+// FreeType is loaded only while faces are opened and glyphs are made (freetype_library.h): once
+// none was for a while, the realized fonts close their faces, keeping the metrics, advances and
+// glyphs they have, and open them again from the same file at the same size when a new glyph is
+// asked for.
 //
 // Sizes and metrics follow the TrueType rules of Windows: the cell (tmHeight) is the face's
 // Windows ascent plus descent, the character height is the em; a positive logical height asks
@@ -12,15 +16,11 @@
 #include "gdi/font.h"
 
 #include "gdi/face_lookup.h"
+#include "gdi/freetype_library.h"
 
 #include "kernel/codepage.h"
 
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
 #include <malloc.h>
-#include FT_FREETYPE_H
-#include FT_SYNTHESIS_H
-#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cctype>
@@ -32,15 +32,47 @@
 namespace win16::gdi {
 
 struct RealizedFont::Face {
-    FT_Face face = nullptr;
+    FaceFile file;
+    FT_F26Dot6 charWidth = 0; // the size set on the face: 26.6 points at 72 dots an inch
+    FT_F26Dot6 charHeight = 0;
+    FT_Face face = nullptr; // null while closed
     bool emboldenSynthesized = false;
     bool obliqueSynthesized = false;
-    ~Face() {
-        if (face != nullptr) FT_Done_Face(face);
+
+    ~Face() { Close(); }
+
+    // FreeType with the face open at its size; null when it cannot be opened.
+    const FreeType* Open() {
+        const FreeType* ft = OpenFreeType();
+        if (ft == nullptr) return nullptr;
+        if (face != nullptr) return ft;
+        if (ft->newFace(ft->library, file.path.c_str(), file.index, &face) != 0) {
+            face = nullptr;
+            return nullptr;
+        }
+        if (charWidth != 0 && ft->setCharSize(face, charWidth, charHeight, 72, 72) != 0) {
+            Close();
+            return nullptr;
+        }
+        return ft;
+    }
+
+    bool SetSize(const FreeType& ft, FT_F26Dot6 width, FT_F26Dot6 height) {
+        charWidth = width;
+        charHeight = height;
+        return ft.setCharSize(face, width, height, 72, 72) == 0;
+    }
+
+    void Close() {
+        if (face != nullptr) DoneFace(face);
+        face = nullptr;
     }
 };
 
 namespace {
+
+// FreeType is unloaded once no face was opened and no glyph made for this long.
+constexpr uint64_t kFreeTypeIdleMs = 2000;
 
 // The hinting used for the glyphs with grey levels, and for the crisp ones.
 constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_NORMAL;
@@ -63,31 +95,13 @@ struct FontKey {
 };
 
 struct FontState {
-    FT_Library library = nullptr;
-    bool libraryFailed = false;
     std::map<std::tuple<std::string, bool, bool>, std::optional<FaceFile>> files;
     std::map<FontKey, std::unique_ptr<RealizedFont>> fonts;
-
-    ~FontState() {
-        fonts.clear(); // the faces go before their library
-        if (library != nullptr) FT_Done_FreeType(library);
-    }
 };
 
 FontState& State() {
     static FontState state;
     return state;
-}
-
-FT_Library Library() {
-    auto& s = State();
-    if (s.library == nullptr && !s.libraryFailed) {
-        if (FT_Init_FreeType(&s.library) != 0) {
-            s.library = nullptr;
-            s.libraryFailed = true;
-        }
-    }
-    return s.library;
 }
 
 std::string Lower(const char* text) {
@@ -138,13 +152,13 @@ struct FaceUnits {
     double strikeOutThickness = 0;
 };
 
-FaceUnits UnitsOf(FT_Face face) {
+FaceUnits UnitsOf(const FreeType& ft, FT_Face face) {
     FaceUnits u;
     u.upem = face->units_per_EM;
     u.ascent = face->ascender;
     u.descent = -face->descender;
-    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-    auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+    auto* os2 = static_cast<TT_OS2*>(ft.getSfntTable(face, FT_SFNT_OS2));
+    auto* hhea = static_cast<TT_HoriHeader*>(ft.getSfntTable(face, FT_SFNT_HHEA));
     if (os2 != nullptr && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
         u.ascent = os2->usWinAscent;
         u.descent = os2->usWinDescent;
@@ -170,22 +184,22 @@ int Round(double v) {
     return static_cast<int>(std::lround(v));
 }
 
-FT_UInt GlyphIndex(FT_Face face, BYTE c) {
-    return FT_Get_Char_Index(face, kernel::AnsiToUnicode(c));
-}
-
-// Loads a glyph at the face's current size with the bold or slant that the face lacks.
-bool LoadGlyph(RealizedFont::Face& face, BYTE c, FT_Int32 flags) {
-    if (FT_Load_Glyph(face.face, GlyphIndex(face.face, c), flags) != 0) return false;
-    if (face.emboldenSynthesized) FT_GlyphSlot_Embolden(face.face->glyph);
-    if (face.obliqueSynthesized) FT_GlyphSlot_Oblique(face.face->glyph);
-    return true;
+// Loads a glyph at the face's size with the bold or slant that the face lacks, opening the face
+// first when it is closed; FreeType, or null when the glyph cannot be loaded.
+const FreeType* LoadGlyph(RealizedFont::Face& face, BYTE c, FT_Int32 flags) {
+    const FreeType* ft = face.Open();
+    if (ft == nullptr) return nullptr;
+    FT_UInt index = ft->getCharIndex(face.face, kernel::AnsiToUnicode(c));
+    if (ft->loadGlyph(face.face, index, flags) != 0) return nullptr;
+    if (face.emboldenSynthesized) ft->embolden(face.face->glyph);
+    if (face.obliqueSynthesized) ft->oblique(face.face->glyph);
+    return ft;
 }
 
 std::array<int, 256> Advances(RealizedFont::Face& face) {
     std::array<int, 256> advances{};
     for (int c = 0; c < 256; ++c)
-        if (LoadGlyph(face, static_cast<BYTE>(c), kLoadFlags))
+        if (LoadGlyph(face, static_cast<BYTE>(c), kLoadFlags) != nullptr)
             advances[static_cast<size_t>(c)] =
                 static_cast<int>((face.face->glyph->advance.x + 32) >> 6);
     return advances;
@@ -213,32 +227,29 @@ BYTE FamilyBits(const std::string& family, FT_Face face, BYTE requested) {
 }
 
 std::unique_ptr<RealizedFont> Realize(const FontKey& key, const LOGFONT& logical) {
-    FT_Library library = Library();
-    if (library == nullptr) return nullptr;
     auto file = FindFaceFile(key.family, key.bold, key.italic);
     if (!file) return nullptr;
     auto face = std::make_unique<RealizedFont::Face>();
-    if (FT_New_Face(library, file->path.c_str(), file->index, &face->face) != 0) {
-        face->face = nullptr;
-        return nullptr;
-    }
+    face->file = *file;
+    const FreeType* ft = face->Open();
+    if (ft == nullptr) return nullptr;
     FT_Face f = face->face;
     if (!FT_IS_SCALABLE(f) || f->units_per_EM == 0) return nullptr;
     face->emboldenSynthesized = key.bold && (f->style_flags & FT_STYLE_FLAG_BOLD) == 0;
     face->obliqueSynthesized = key.italic && (f->style_flags & FT_STYLE_FLAG_ITALIC) == 0;
 
-    FaceUnits units = UnitsOf(f);
+    FaceUnits units = UnitsOf(*ft, f);
     int height = key.height == 0 ? 16 : key.height;
     double em = height > 0 ? height * units.upem / (units.ascent + units.descent) : -height;
     em = std::clamp(em, 1.0, kMaxEmPixels);
     auto emUnits = static_cast<FT_F26Dot6>(std::lround(em * 64));
-    if (FT_Set_Char_Size(f, emUnits, emUnits, 72, 72) != 0) return nullptr;
+    if (!face->SetSize(*ft, emUnits, emUnits)) return nullptr;
     std::array<int, 256> advances = Advances(*face);
     if (key.width > 0) {
         // A width asks for that average character width: the face is scaled across.
         double average = std::max(1.0, WeightedAverage(advances));
         double emX = std::clamp(em * key.width / average, 1.0, kMaxEmPixels);
-        if (FT_Set_Char_Size(f, static_cast<FT_F26Dot6>(std::lround(emX * 64)), emUnits, 72, 72))
+        if (!face->SetSize(*ft, static_cast<FT_F26Dot6>(std::lround(emX * 64)), emUnits))
             return nullptr;
         advances = Advances(*face);
     }
@@ -294,6 +305,10 @@ RealizedFont::RealizedFont(std::unique_ptr<Face> face, const TEXTMETRIC& metrics
 
 RealizedFont::~RealizedFont() = default;
 
+void RealizedFont::CloseFace() {
+    face_->Close();
+}
+
 int RealizedFont::TextWidth(std::string_view text) const {
     int width = 0;
     for (char c : text) width += advances_[static_cast<BYTE>(c)];
@@ -305,9 +320,10 @@ const Glyph& RealizedFont::GlyphOf(BYTE c, bool crisp) {
     if (slot) return *slot;
     slot.emplace();
     Glyph& glyph = *slot;
-    if (!LoadGlyph(*face_, c, crisp ? kCrispLoadFlags : kLoadFlags)) return glyph;
+    const FreeType* ft = LoadGlyph(*face_, c, crisp ? kCrispLoadFlags : kLoadFlags);
+    if (ft == nullptr) return glyph;
     FT_GlyphSlot g = face_->face->glyph;
-    if (FT_Render_Glyph(g, crisp ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return glyph;
+    if (ft->renderGlyph(g, crisp ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return glyph;
     const FT_Bitmap& bitmap = g->bitmap;
     glyph.left = g->bitmap_left;
     glyph.top = g->bitmap_top;
@@ -344,6 +360,14 @@ RealizedFont* RealizeFont(const LOGFONT& font, int height, int width) {
     auto realized = Realize(key, font);
     if (!realized) return nullptr;
     return (fonts[key] = std::move(realized)).get();
+}
+
+void UnloadFreeTypeWhenIdle(uint64_t now) {
+    if (!FreeTypeUnusedFor(now, kFreeTypeIdleMs)) return;
+    for (auto& [key, font] : State().fonts) font->CloseFace();
+    CloseFreeType();
+    // FreeType's faces and caches were many blocks near the heap's top.
+    malloc_trim(0);
 }
 
 } // namespace win16::gdi

@@ -37,6 +37,8 @@ class RealizedFont {
     // The glyph of a character of the system's code page; `crisp` glyphs have full coverage or
     // none, for devices that show no shades between the text and its background.
     const Glyph& GlyphOf(BYTE c, bool crisp);
+    // Lets go of the host face; a glyph not made yet opens it again.
+    void CloseFace();
 
     bool underline = false;
     bool strikeOut = false;
@@ -58,5 +60,11 @@ class RealizedFont {
 // height, positive a cell height, 0 the default). Null when no host font can be loaded. Realized
 // fonts are cached; a pointer stays valid until the next call.
 RealizedFont* RealizeFont(const LOGFONT& font, int height, int width);
+
+// Called as the program goes idle, with the time in milliseconds. Once no face was opened and no
+// glyph was made for a couple of seconds, the realized fonts close their faces and FreeType is
+// unloaded with the libraries behind it; it is loaded again when a glyph or a font is new. Cheap
+// while FreeType is not loaded.
+void UnloadFreeTypeWhenIdle(uint64_t now);
 
 } // namespace win16::gdi

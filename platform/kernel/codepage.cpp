@@ -28,16 +28,22 @@ struct CodePageTable {
     std::array<BYTE, 256> lower{};
 };
 
-// Unicode's own case mapping, whatever locale the host process runs in.
-locale_t UnicodeCase() {
-    static locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
-    return locale;
-}
+// Unicode's own case mapping, whatever locale the host process runs in. Its tables are a quarter
+// of a megabyte of mapped pages that are needed only while case tables are built, so the locale
+// is held for that and let go.
+struct UnicodeCase {
+    locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    UnicodeCase() = default;
+    UnicodeCase(const UnicodeCase&) = delete;
+    UnicodeCase& operator=(const UnicodeCase&) = delete;
+    ~UnicodeCase() {
+        if (locale != locale_t{}) freelocale(locale);
+    }
+};
 
 // The byte of `c`'s partner under `map` when it is in the code page and maps back to `c`.
-int Partner(const CodePageTable& table, BYTE b, wint_t (*map)(wint_t, locale_t),
+int Partner(const CodePageTable& table, locale_t locale, BYTE b, wint_t (*map)(wint_t, locale_t),
             wint_t (*back)(wint_t, locale_t)) {
-    locale_t locale = UnicodeCase();
     if (locale == locale_t{}) return -1;
     auto c = static_cast<wint_t>(table.unicode[b]);
     wint_t other = map(c, locale);
@@ -52,6 +58,7 @@ bool NoLetterInWindows31(int codePage, int b) {
 
 // The case tables of a code page whose characters are known.
 void BuildCase(CodePageTable& table) {
+    UnicodeCase unicode;
     for (int b = 0; b < 256; ++b) {
         auto byte = static_cast<BYTE>(b);
         table.upper[byte] = table.lower[byte] = byte;
@@ -64,8 +71,8 @@ void BuildCase(CodePageTable& table) {
         if (!table.bytes.contains(table.unicode[byte]) || table.bytes.at(table.unicode[byte]) != b)
             continue;
         if (NoLetterInWindows31(table.codePage, b)) continue;
-        int upper = Partner(table, byte, towupper_l, towlower_l);
-        int lower = Partner(table, byte, towlower_l, towupper_l);
+        int upper = Partner(table, unicode.locale, byte, towupper_l, towlower_l);
+        int lower = Partner(table, unicode.locale, byte, towlower_l, towupper_l);
         // A partner below 0x80 would make an ASCII letter of a national one.
         if (upper >= 0x80 && !NoLetterInWindows31(table.codePage, upper))
             table.upper[byte] = static_cast<BYTE>(upper);

@@ -6,6 +6,7 @@
 
 #include "backend/backend.h"
 #include "gdi/face_lookup.h"
+#include "gdi/font.h"
 #include "harness/clock.h"
 #include "harness/script_runner.h"
 #include "user/host_focus.h"
@@ -131,6 +132,7 @@ void PollHost() {
 void WaitForWork() {
     if (SceneIsDirty()) PresentScene();
     gdi::UnloadFaceLookup(); // the faces of what was just drawn are found
+    gdi::UnloadFreeTypeWhenIdle(harness::ClockNow());
     if (harness::RunScriptStep()) return;
     int64_t now = static_cast<int64_t>(harness::ClockNow());
     int64_t deadline = EarliestDeadline();

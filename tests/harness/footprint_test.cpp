@@ -1,7 +1,9 @@
 // What an idle process holds. A headless run loads no display or sound library, and a run that
 // polls without TLS no TLS library, so it costs no memory for them; a run on a display loads them
-// with the SDL backend, from beside the platform library. A headless screen is never drawn as one
-// picture unless a screenshot asks for it, so a large screen costs a headless run nothing.
+// with the SDL backend, from beside the platform library. The libraries that find faces and draw
+// text go once the program has drawn nothing new for a few seconds. A headless screen is never
+// drawn as one picture unless a screenshot asks for it, so a large screen costs a headless run
+// nothing.
 #include <gtest/gtest.h>
 
 #include "harness/program.h"
@@ -26,16 +28,18 @@ bool Maps(const std::string& maps, const std::string& library) {
     return maps.find("/" + library) != std::string::npos;
 }
 
-// Runs the program until its first sound and answers the file /proc/PID/`what` as it stood a
-// second after that, read from outside; `display` empty runs it headless.
+// Runs the program until its first sound and answers the file /proc/PID/`what` as it stood
+// `seconds` after that, read from outside; `display` empty runs it headless.
 std::optional<std::string> AfterTheFirstSound(const std::string& what, const std::string& display,
-                                              std::string& output, const std::string& screen = "") {
+                                              std::string& output, const std::string& screen = "",
+                                              int seconds = 1) {
     Program program;
     program.File("INBOX", harness_program::Mailbox(1));
     program.Config({"MailFile=C:\\INBOX"});
     program.Environment("LSAN_OPTIONS", "print_suppressions=0");
     if (!screen.empty()) program.Environment("POSTLET_SCREEN", screen);
-    if (!program.UseShell("sleep 1; cat /proc/$pid/" + what + " >\"$PWD/probe\"; kill -TERM $pid",
+    if (!program.UseShell("sleep " + std::to_string(seconds) + "; cat /proc/$pid/" + what +
+                              " >\"$PWD/probe\"; kill -TERM $pid",
                           "sound"))
         return std::nullopt;
     auto run = display.empty() ? program.RunOnRealClock({"wait 120"})
@@ -62,6 +66,15 @@ TEST(HostLibraries, AHeadlessProcessMapsNoDisplaySoundOrTlsLibrary) {
     for (const char* library : kDisplayLibraries)
         EXPECT_FALSE(Maps(*maps, library)) << library << " is mapped:\n" << *maps;
     for (const char* library : kTlsLibraries)
+        EXPECT_FALSE(Maps(*maps, library)) << library << " is mapped:\n" << *maps;
+}
+
+TEST(HostLibraries, AnIdleHeadlessProcessLetsGoOfTheTextLibraries) {
+    std::string output;
+    auto maps = AfterTheFirstSound("maps", "", output, "", 6);
+    ASSERT_TRUE(maps) << output;
+    ASSERT_TRUE(Maps(*maps, "libwin16.so")) << "the maps are the program's:\n" << *maps;
+    for (const char* library : {"libfreetype", "libpng", "libfontconfig", "libexpat", "C.utf8"})
         EXPECT_FALSE(Maps(*maps, library)) << library << " is mapped:\n" << *maps;
 }
 
