@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -121,6 +122,7 @@ struct FolderEntry {
     std::string shortName;
     bool program = false;
     bool hostProgram = false;
+    unsigned char type = 0; // the folder's own word on its kind (DT_REG, ...; 0: unknown)
 };
 // Sorts the entries of one folder by the names they are seen under and gives each a short name
 // that is unique in the folder.
@@ -131,6 +133,24 @@ inline constexpr std::string_view kProgramExtension = ".EXE";
 // Whether a host entry's status makes it a host program (`hostName` having no dot): a regular
 // file, or a link to one, that someone may execute.
 bool IsHostProgramStatus(std::string_view hostName, const struct stat& status);
+
+// ---- What a search reports of an entry (file_status.cpp)
+// -------------------------------------------------------
+
+struct EntryStatus {
+    unsigned attrib = 0;
+    uint32_t size = 0;
+    uint16_t date = 0;
+    uint16_t time = 0;
+};
+// Who we are, for telling which entries we may write to as the host's access check would.
+struct Credentials {
+    uid_t user = 0;
+    gid_t group = 0;
+    std::vector<gid_t> groups;
+    bool readOnlyVolume = false;
+    bool operator==(const Credentials&) const = default;
+};
 
 // ---- Folder tables (folder_tables.cpp)
 // -------------------------------------------------------------
@@ -148,12 +168,18 @@ class FolderTable {
     const FolderEntry* NamedIgnoringCase(std::string_view name) const;
     // The entry of a short name (upper case, as CanonicalShortName gives it).
     const FolderEntry* WithShortName(std::string_view shortName) const;
+    // The ".EXE" entry of a host program, by the program's host name.
+    const FolderEntry* ProgramNamed(std::string_view hostName) const;
+    size_t IndexOf(const FolderEntry* entry) const {
+        return static_cast<size_t>(entry - entries_.data());
+    }
 
   private:
     std::vector<FolderEntry> entries_;
-    std::vector<uint32_t> byHost_;  // the entries that are not programs', by host name
-    std::vector<uint32_t> byUpper_; // the same, by host name without regard to case
-    std::vector<uint32_t> byShort_; // every entry, by short name
+    std::vector<uint32_t> byHost_;    // the entries that are not programs', by host name
+    std::vector<uint32_t> byUpper_;   // the same, by host name without regard to case
+    std::vector<uint32_t> byShort_;   // every entry, by short name
+    std::vector<uint32_t> byProgram_; // the programs' entries, by host name
 };
 
 // What a folder's status says about its names: they have not changed while all of these stay.
@@ -166,13 +192,35 @@ struct FolderStamp {
 };
 FolderStamp StampOf(const struct stat& status);
 
-// The table of a host folder and the stamp it was read under. `trusted` tells that the stamp is
-// old enough that no later change can leave it as it is; a table that is not is read afresh on
-// every use.
+// What a folder's watch vouches for about one of its entries: the status a search reports and
+// whether it is a host program, as a fresh status call would give them.
+struct KnownStatus {
+    EntryStatus status;
+    bool hostProgram = false;
+    bool known = false;
+};
+// The statuses a watch keeps, in the order of the table's entries, with the credentials the
+// read-only bits were decided under and where the next look at entries a watch cannot vouch for
+// begins (see folder_tables.cpp).
+struct KnownStatuses {
+    std::vector<KnownStatus> entries;
+    Credentials credentials;
+    size_t sweep = 0;
+};
+// Forgets the next share of the known statuses in turn, so that a search asks the host about
+// them afresh: what no watch can tell of (see folder_tables.cpp) is seen within a few searches.
+void ForgetSweptStatuses(KnownStatuses& known);
+
+// The table of a host folder and the stamp it was read under. `settled` tells that the stamp is
+// old enough that no later change can leave it as it is; `trusted` that it is, or that the folder
+// is watched. A table that is not trusted is read afresh on every use. `known` is there when the
+// folder is watched.
 struct FolderView {
     std::shared_ptr<const FolderTable> table;
     FolderStamp stamp;
+    bool settled = false;
     bool trusted = false;
+    std::shared_ptr<KnownStatuses> known;
 };
 // The statuses that reading a folder took of its entries (those without a dot), by host name:
 // as fresh as any taken just after.
@@ -195,8 +243,43 @@ void SetFolderSettleTime(std::chrono::nanoseconds settle);
 std::chrono::nanoseconds FolderSettleTime();
 // Forgets every kept table and every remembered resolution, as a process starting anew.
 void ForgetAllFolders();
-// How many times a folder's entries have been read from the host.
+// How many times a folder's entries have been read from the host, how many status calls searches
+// have made on entries, and how many folders are watched now.
 uint64_t FolderReads();
+uint64_t EntryStatusCalls();
+void CountEntryStatusCalls(size_t calls);
+size_t WatchedFolders();
+
+// Runs `work(from, to)` over [0, count), split among a few threads when there is much to do: the
+// host answers a status call in a microsecond or two, and ten thousand of them one after the
+// other would hold up a poll.
+void InParts(size_t count, const std::function<void(size_t from, size_t to)>& work);
+
+// ---- Folder watches (folder_watches.cpp)
+// ---------------------------------------------------------------
+
+// Whether every change to a folder on a file system of this type (statfs's f_type) reaches this
+// host's change notification: true for the local disk and memory file systems only.
+bool WatchableFileSystem(int64_t fileSystemType);
+// What the host told of a watched folder: the watch, what happened (inotify's IN_ bits) and the
+// name of the entry it happened to, empty for the folder itself.
+struct WatchEvent {
+    int watch = -1;
+    uint32_t what = 0;
+    std::string_view name;
+};
+// Starts watching the folder open as `folderFd`: the watch, or -1 when it is not watched (watching
+// is off, the file system is not one whose changes all reach us, no watch can be had, or the
+// folder is watched already under another path).
+int WatchFolder(int folderFd);
+void UnwatchFolder(int watch);
+// Hands every event queued since the last call to `handle`, without waiting. False when some were
+// lost (the host's queue overflowed), so that nothing the watches vouched for may be trusted.
+bool ReadWatchEvents(const std::function<void(const WatchEvent&)>& handle);
+// Turns watching off or on; every kept table is forgotten. Tests use it to see the stamp rule on
+// a local folder.
+void SetFolderWatching(bool on);
+bool FolderWatching();
 
 // The entries of a host folder, as its table has them. Empty when the folder cannot be read.
 std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder);
@@ -214,19 +297,6 @@ bool PatternAllowsExtension(std::string_view pattern, std::string_view extension
 // ---- Status of a host entry (file_status.cpp)
 // -----------------------------------------------------
 
-struct EntryStatus {
-    unsigned attrib = 0;
-    uint32_t size = 0;
-    uint16_t date = 0;
-    uint16_t time = 0;
-};
-// Who we are, for telling which entries we may write to as the host's access check would.
-struct Credentials {
-    uid_t user = 0;
-    gid_t group = 0;
-    std::vector<gid_t> groups;
-    bool readOnlyVolume = false;
-};
 // Ours, with `readOnlyVolume` set from the file system holding `folderFd` (or -1: none is).
 Credentials OurCredentials(int folderFd);
 // The DOS view of a host entry from its status. `hostName` decides whether it counts as hidden.

@@ -20,9 +20,8 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <dirent.h>
 #include <fcntl.h>
-#include <system_error>
-#include <thread>
 
 namespace win16::dos {
 namespace {
@@ -81,78 +80,98 @@ std::optional<uint32_t> ReadId(const find_t* found) {
     return id;
 }
 
-// A large folder's statuses are asked for by a few threads at once: the host answers each call
-// in a microsecond or two, and ten thousand of them one after the other would hold up a poll.
-constexpr size_t kParallelFrom = 1024;
-constexpr unsigned kStatusWorkers = 4;
-
-// Runs `statRange(from, to)` over [0, count), split among threads when there is much to do.
-template <typename StatRange> void InParts(size_t count, const StatRange& statRange) {
-    unsigned workers = std::min(kStatusWorkers, std::max(1u, std::thread::hardware_concurrency()));
-    if (count < kParallelFrom || workers < 2) {
-        statRange(0, count);
-        return;
-    }
-    size_t chunk = (count + workers - 1) / workers;
-    std::vector<std::jthread> threads;
-    size_t from = chunk; // this thread takes the first part
-    try {
-        for (; from < count; from += chunk)
-            threads.emplace_back(statRange, from, std::min(count, from + chunk));
-    } catch (const std::system_error&) {
-        statRange(from, count); // no more threads to be had: the rest here
-    }
-    statRange(0, std::min(chunk, count));
+// Whether a watch can vouch for an entry's status from now on: a plain file with no other name,
+// as the folder says and its status confirms (see folder_tables.cpp).
+bool Vouchable(const FolderEntry& entry, const struct stat& status) {
+    return entry.type == DT_REG && !entry.program && S_ISREG(status.st_mode) &&
+           status.st_nlink == 1;
 }
 
-// The entries of a folder whose short names match a pattern with wildcards, each with a fresh
-// status: one call per entry on top of the folder's table, none for those whose status reading
-// the folder took just now. Empty with `stale` set when an entry's status shows an execute bit
-// that the table does not know.
-std::vector<Match> MatchTable(int fd, const FolderTable& table, const FreshStatuses& fresh,
+// The entries of a folder whose short names match a pattern with wildcards, each with a current
+// status: what the folder's watch vouches for, what reading the folder took just now, and one
+// status call for each of the rest. Empty with `stale` set when an entry's status shows an
+// execute bit that the table does not know.
+std::vector<Match> MatchTable(int fd, const FolderView& view, const FreshStatuses& fresh,
                               std::string_view pattern, unsigned attrib, bool& stale) {
-    const auto& entries = table.Entries();
+    const auto& entries = view.table->Entries();
+    Credentials credentials = OurCredentials(fd);
+    KnownStatuses* known = view.known.get();
+    if (known != nullptr) {
+        // The read-only bits were decided for other credentials, or on a volume since remounted.
+        if (!(known->credentials == credentials)) {
+            known->entries.assign(entries.size(), KnownStatus{});
+            known->credentials = credentials;
+        }
+        ForgetSweptStatuses(*known);
+    }
+
     // A name without a dot becomes a program's ".EXE" name when it gains an execute bit; a
     // pattern that such a name could match looks at each of them to see that happen.
     bool programsMatter = PatternAllowsExtension(pattern, kProgramExtension.substr(1));
-    std::vector<uint32_t> looked; // the entries whose status is needed
-    std::vector<char> matched;
+    struct Looked {
+        uint32_t index = 0;
+        bool matched = false;
+        bool present = false;
+        KnownStatus status;
+    };
+    std::vector<Looked> looked;
+    std::vector<size_t> asked; // the looked entries whose status the host is asked for
     for (uint32_t i = 0; i < entries.size(); ++i) {
         const FolderEntry& entry = entries[i];
         bool match = MatchesPattern(pattern, entry.shortName);
-        if (match || (programsMatter && !entry.hostProgram &&
-                      entry.hostName.find('.') == std::string::npos)) {
-            looked.push_back(i);
-            matched.push_back(match);
+        if (!match && !(programsMatter && !entry.hostProgram &&
+                        entry.hostName.find('.') == std::string::npos))
+            continue;
+        Looked& look = looked.emplace_back();
+        look.index = i;
+        look.matched = match;
+        if (known != nullptr && known->entries[i].known) {
+            look.present = true;
+            look.status = known->entries[i];
+        } else {
+            asked.push_back(looked.size() - 1);
         }
     }
-    std::vector<struct stat> statuses(looked.size());
-    std::vector<char> present(looked.size());
-    InParts(looked.size(), [&](size_t from, size_t to) {
+
+    std::vector<struct stat> statuses(asked.size());
+    std::vector<char> present(asked.size());
+    std::vector<char> took(asked.size()); // asked the host, not taken from reading the folder
+    InParts(asked.size(), [&](size_t from, size_t to) {
         for (size_t k = from; k < to; ++k) {
-            const std::string& name = entries[looked[k]].hostName;
+            const std::string& name = entries[looked[asked[k]].index].hostName;
             if (auto it = fresh.empty() ? fresh.end() : fresh.find(name); it != fresh.end()) {
                 statuses[k] = it->second;
                 present[k] = 1;
             } else {
                 present[k] = ::fstatat(fd, name.c_str(), &statuses[k], 0) == 0;
+                took[k] = 1;
             }
         }
     });
+    CountEntryStatusCalls(static_cast<size_t>(std::count(took.begin(), took.end(), 1)));
+    for (size_t k = 0; k < asked.size(); ++k) {
+        Looked& look = looked[asked[k]];
+        if (!present[k]) continue; // gone since the folder was read: no longer there to report
+        const FolderEntry& entry = entries[look.index];
+        look.present = true;
+        look.status.hostProgram = IsHostProgramStatus(entry.hostName, statuses[k]);
+        look.status.status = StatusFromHost(statuses[k], entry.hostName, credentials);
+        look.status.known = true;
+        if (known != nullptr && Vouchable(entry, statuses[k]))
+            known->entries[look.index] = look.status;
+    }
 
     std::vector<Match> matches;
-    Credentials credentials = OurCredentials(fd);
-    for (size_t k = 0; k < looked.size(); ++k) {
-        if (!present[k]) continue; // gone since the folder was read: no longer there to report
-        const FolderEntry& entry = entries[looked[k]];
+    for (const Looked& look : looked) {
+        if (!look.present) continue;
+        const FolderEntry& entry = entries[look.index];
         if (entry.hostName.find('.') == std::string::npos &&
-            IsHostProgramStatus(entry.hostName, statuses[k]) != entry.hostProgram) {
+            look.status.hostProgram != entry.hostProgram) {
             stale = true;
             return {};
         }
-        if (!matched[k]) continue;
-        EntryStatus status = StatusFromHost(statuses[k], entry.hostName, credentials);
-        if (Wanted(status, attrib)) matches.push_back({entry.shortName, status});
+        if (look.matched && Wanted(look.status.status, attrib))
+            matches.push_back({entry.shortName, look.status.status});
     }
     return matches;
 }
@@ -166,7 +185,7 @@ std::vector<Match> MatchPattern(const fs::path& folder, std::string_view pattern
         FolderView view = ViewFolder(path, fd.get(), &fresh);
         if (!view.table) return {};
         bool stale = false;
-        auto matches = MatchTable(fd.get(), *view.table, fresh, pattern, attrib, stale);
+        auto matches = MatchTable(fd.get(), view, fresh, pattern, attrib, stale);
         if (!stale) return matches;
         ForgetFolder(path);
     }

@@ -4,18 +4,31 @@
 // A table holds the folder's entries with their short names, sorted as DOS programs see them, and
 // indexes for the three ways the resolver looks a name up (exactly, without regard to case, by
 // short name). Reading one costs a directory read, and a status call for each name without a dot
-// (it may be a host program). It is kept under the folder's stamp: device, inode, status change
-// and modification times, any of which moves when an entry is created, deleted or renamed. Using
-// a kept table costs one status call on the folder.
+// (it may be a host program). There are two ways of knowing that a kept table still holds.
 //
-// A stamp only tells changes apart when the host gives them different times. File systems keep
-// times at some resolution (a clock tick, two seconds on FAT), so two changes close together can
-// leave the same stamp. A table is therefore trusted only when its stamp lay further in the past
-// than that when the folder was read; a folder that changed just now is read afresh every time,
-// until it has been quiet for a while. Execute bits are part of no folder stamp: whoever takes a
-// fresh status of an entry and finds it disagreeing with the table drops the table (ForgetFolder).
+// A folder on a local file system is watched (folder_watches.cpp): the host then tells of every
+// entry created, deleted, renamed, written to or given new times or mode bits. The table holds
+// until an entry comes, goes or is renamed, and the watch also keeps each entry's status, so a
+// search asks the host only about the entries the events named since. Events are read when a
+// table is asked for, before anything is answered, so a change finished before a call is seen
+// by it. A watch cannot vouch for every entry: a sub-folder's times move with changes inside it,
+// a link's with its target, and a file with a second name elsewhere may be written through that
+// name, where this folder's watch hears nothing of it. Those are asked about on every search.
+// A file that gets its second name in another folder only after we looked cannot be told from
+// the others; so that it cannot stay wrong for long, each search also asks afresh about a
+// rotating thirty-second of the entries it would otherwise take from the watch.
 //
-// At most kKeptFolders tables are kept; the one used longest ago makes room.
+// Any other folder keeps the stamp rule: its table is kept under the folder's stamp (device,
+// inode, status change and modification times, any of which moves when an entry is created,
+// deleted or renamed), and using it costs one status call on the folder. A stamp only tells
+// changes apart when the host gives them different times. File systems keep times at some
+// resolution (a clock tick, two seconds on FAT), so two changes close together can leave the same
+// stamp. A table is therefore trusted only when its stamp lay further in the past than that when
+// the folder was read; a folder that changed just now is read afresh every time, until it has
+// been quiet for a while. Execute bits are part of no folder stamp: whoever takes a fresh status
+// of an entry and finds it disagreeing with the table drops the table (ForgetFolder).
+//
+// At most kKeptFolders tables are kept, each with its watch; the one used longest ago makes room.
 #include "dos/dos_internal.h"
 
 #include <algorithm>
@@ -24,12 +37,17 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 
 namespace win16::dos {
 namespace {
 
 constexpr size_t kKeptFolders = 32;
 constexpr auto kSettleTime = std::chrono::seconds(2);
+// Of the entries a watch keeps statuses of, each search asks afresh about this share (1/32) of
+// them, at least kSweepLeast, in turn.
+constexpr size_t kSweepShare = 32;
+constexpr size_t kSweepLeast = 1;
 
 char Upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -53,12 +71,16 @@ int64_t Nanoseconds(const struct timespec& t) {
 struct Kept {
     FolderView view;
     uint64_t lastUse = 0;
+    int watch = -1;            // the folder's watch, -1 under the stamp rule
+    bool namesChanged = false; // the watch told of an entry created, deleted or renamed
 };
 
 struct TableState {
     std::unordered_map<std::string, Kept> kept;
+    std::unordered_map<int, std::string> watched; // the folder of each watch
     uint64_t uses = 0;
     uint64_t reads = 0;
+    uint64_t entryStatusCalls = 0;
     std::chrono::nanoseconds settle = kSettleTime;
 };
 
@@ -67,10 +89,62 @@ TableState& State() {
     return state;
 }
 
+void Drop(std::unordered_map<std::string, Kept>::iterator it) {
+    auto& state = State();
+    if (it->second.watch >= 0) {
+        UnwatchFolder(it->second.watch);
+        state.watched.erase(it->second.watch);
+    }
+    state.kept.erase(it);
+}
+
+void DropAll() {
+    auto& kept = State().kept;
+    while (!kept.empty()) Drop(kept.begin());
+}
+
+// What a watch said of one entry: whatever was known of its status is no longer.
+void ForgetStatusOf(Kept& kept, std::string_view hostName) {
+    const FolderTable& table = *kept.view.table;
+    auto& known = kept.view.known->entries;
+    for (const FolderEntry* entry : {table.Named(hostName), table.ProgramNamed(hostName)})
+        if (entry != nullptr) known[table.IndexOf(entry)].known = false;
+}
+
+// Applies what the watches have told since the last time. A lost event leaves nothing a watch
+// vouched for standing.
+void ApplyWatchEvents() {
+    auto& state = State();
+    if (state.watched.empty()) return;
+    bool complete = ReadWatchEvents([&state](const WatchEvent& event) {
+        auto folder = state.watched.find(event.watch);
+        if (folder == state.watched.end()) return; // a watch dropped since
+        auto it = state.kept.find(folder->second);
+        if (it == state.kept.end() || it->second.watch != event.watch) return;
+        if (event.what & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
+            Drop(it);
+            return;
+        }
+        Kept& kept = it->second;
+        if (event.name.empty() ||
+            (event.what & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO)))
+            kept.namesChanged = true;
+        if (!event.name.empty()) ForgetStatusOf(kept, event.name);
+    });
+    if (complete) return;
+    for (auto& [folder, kept] : state.kept) {
+        if (kept.watch < 0) continue;
+        kept.namesChanged = true;
+        for (auto& entry : kept.view.known->entries) entry.known = false;
+    }
+}
+
 // The names of a folder open for reading, "." and ".." left out.
-bool ReadNames(int fd, std::vector<FolderEntry>& entries, std::vector<unsigned char>& types) {
-    // Large reads: a folder of ten thousand names comes in a handful of calls.
-    std::vector<char> buffer(256 * 1024);
+bool ReadNames(int fd, std::vector<FolderEntry>& entries) {
+    // Reads of 32 KB: a folder of ten thousand names comes in a handful of calls, and the buffer
+    // stays below the size that the allocator would map afresh and then keep on the heap after
+    // its first release, which a long-running process would carry ever after.
+    std::vector<char> buffer(32 * 1024);
     for (;;) {
         ssize_t n = ::getdents64(fd, buffer.data(), buffer.size());
         if (n < 0) return false;
@@ -80,30 +154,70 @@ bool ReadNames(int fd, std::vector<FolderEntry>& entries, std::vector<unsigned c
             at += entry->d_reclen;
             std::string_view name = entry->d_name;
             if (name == "." || name == "..") continue;
-            entries.push_back({std::string(name), {}, false, false});
-            types.push_back(entry->d_type);
+            entries.push_back({std::string(name), {}, false, false, entry->d_type});
         }
     }
 }
 
-std::shared_ptr<const FolderTable> ReadTable(int fd, FreshStatuses* fresh) {
+// What the watch of the folder's last table still vouches for, by host name.
+const KnownStatus* KnownBefore(const FolderView* before, std::string_view hostName, bool program) {
+    if (before == nullptr || !before->known) return nullptr;
+    const FolderTable& table = *before->table;
+    const FolderEntry* entry = program ? table.ProgramNamed(hostName) : table.Named(hostName);
+    if (entry == nullptr) return nullptr;
+    const KnownStatus& known = before->known->entries[table.IndexOf(entry)];
+    return known.known ? &known : nullptr;
+}
+
+// Reads a folder's table. `before` is the folder's last table when a watch has kept its statuses
+// since: the entries it vouches for are not asked about again.
+std::shared_ptr<const FolderTable> ReadTable(int fd, FreshStatuses* fresh,
+                                             const FolderView* before) {
     std::vector<FolderEntry> entries;
-    std::vector<unsigned char> types;
-    if (!ReadNames(fd, entries, types)) return nullptr;
+    if (!ReadNames(fd, entries)) return nullptr;
     // Only a name without a dot may be a host program, and only a regular file (or a link to
     // one) is; the execute bits need the entry's status.
-    for (size_t i = 0; i < entries.size(); ++i) {
+    std::vector<uint32_t> asked;
+    for (uint32_t i = 0; i < entries.size(); ++i) {
         FolderEntry& entry = entries[i];
         if (entry.hostName.find('.') != std::string::npos) continue;
-        if (types[i] != DT_REG && types[i] != DT_LNK && types[i] != DT_UNKNOWN) continue;
-        struct stat status {};
-        if (::fstatat(fd, entry.hostName.c_str(), &status, 0) != 0) continue;
-        entry.hostProgram = IsHostProgramStatus(entry.hostName, status);
-        if (fresh != nullptr) fresh->emplace(entry.hostName, status);
+        if (entry.type != DT_REG && entry.type != DT_LNK && entry.type != DT_UNKNOWN) continue;
+        if (const KnownStatus* known = KnownBefore(before, entry.hostName, false)) {
+            entry.hostProgram = known->hostProgram;
+            continue;
+        }
+        asked.push_back(i);
+    }
+    std::vector<struct stat> statuses(asked.size());
+    std::vector<char> present(asked.size());
+    InParts(asked.size(), [&](size_t from, size_t to) {
+        for (size_t k = from; k < to; ++k)
+            present[k] = ::fstatat(fd, entries[asked[k]].hostName.c_str(), &statuses[k], 0) == 0;
+    });
+    CountEntryStatusCalls(asked.size());
+    for (size_t k = 0; k < asked.size(); ++k) {
+        if (!present[k]) continue;
+        FolderEntry& entry = entries[asked[k]];
+        entry.hostProgram = IsHostProgramStatus(entry.hostName, statuses[k]);
+        if (fresh != nullptr) fresh->emplace(entry.hostName, statuses[k]);
     }
     AssignShortNames(entries);
     ++State().reads;
     return std::make_shared<const FolderTable>(std::move(entries));
+}
+
+// The statuses a new table of a watched folder starts with: those the last one still vouched for.
+std::shared_ptr<KnownStatuses> CarriedStatuses(const FolderTable& table, const FolderView* before) {
+    auto known = std::make_shared<KnownStatuses>();
+    known->entries.resize(table.Entries().size());
+    if (before == nullptr || !before->known) return known;
+    known->credentials = before->known->credentials;
+    known->sweep = before->known->sweep;
+    const auto& entries = table.Entries();
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (const KnownStatus* was = KnownBefore(before, entries[i].hostName, entries[i].program))
+            known->entries[i] = *was;
+    return known;
 }
 
 } // namespace
@@ -111,9 +225,14 @@ std::shared_ptr<const FolderTable> ReadTable(int fd, FreshStatuses* fresh) {
 FolderTable::FolderTable(std::vector<FolderEntry> entries) : entries_(std::move(entries)) {
     for (uint32_t i = 0; i < entries_.size(); ++i) {
         if (!entries_[i].program) byHost_.push_back(i);
+        if (entries_[i].program) byProgram_.push_back(i);
         byShort_.push_back(i);
     }
-    // Sorted by seen names, the entries that are not programs' are already in host name order.
+    // Sorted by seen names, the entries that are not programs' are already in host name order;
+    // the programs' are not ("a-b.EXE" sorts before "a.EXE").
+    std::sort(byProgram_.begin(), byProgram_.end(), [this](uint32_t a, uint32_t b) {
+        return entries_[a].hostName < entries_[b].hostName;
+    });
     byUpper_ = byHost_;
     std::stable_sort(byUpper_.begin(), byUpper_.end(), [this](uint32_t a, uint32_t b) {
         return CompareIgnoringCase(entries_[a].hostName, entries_[b].hostName) < 0;
@@ -122,7 +241,6 @@ FolderTable::FolderTable(std::vector<FolderEntry> entries) : entries_(std::move(
         return entries_[a].shortName < entries_[b].shortName;
     });
 }
-
 const FolderEntry* FolderTable::Named(std::string_view hostName) const {
     auto it = std::lower_bound(byHost_.begin(), byHost_.end(), hostName,
                                [this](uint32_t i, std::string_view name) {
@@ -153,6 +271,16 @@ const FolderEntry* FolderTable::WithShortName(std::string_view shortName) const 
     return &entries_[*it];
 }
 
+const FolderEntry* FolderTable::ProgramNamed(std::string_view hostName) const {
+    if (byProgram_.empty()) return nullptr;
+    auto it = std::lower_bound(byProgram_.begin(), byProgram_.end(), hostName,
+                               [this](uint32_t i, std::string_view name) {
+                                   return std::string_view(entries_[i].hostName) < name;
+                               });
+    if (it == byProgram_.end() || entries_[*it].hostName != hostName) return nullptr;
+    return &entries_[*it];
+}
+
 FolderStamp StampOf(const struct stat& status) {
     return {status.st_dev, status.st_ino, Nanoseconds(status.st_ctim), Nanoseconds(status.st_mtim)};
 }
@@ -167,15 +295,26 @@ bool StampSettled(const FolderStamp& stamp, std::chrono::system_clock::time_poin
 
 FolderView ViewFolder(const std::string& folder, int folderFd, FreshStatuses* fresh) {
     auto& state = State();
+    ApplyWatchEvents();
     struct stat status {};
     int rc = folderFd >= 0 ? ::fstat(folderFd, &status) : ::stat(folder.c_str(), &status);
     if (rc != 0 || !S_ISDIR(status.st_mode)) return {};
     FolderStamp stamp = StampOf(status);
 
     auto it = state.kept.find(folder);
-    if (it != state.kept.end() && it->second.view.trusted && it->second.view.stamp == stamp) {
-        it->second.lastUse = ++state.uses;
-        return it->second.view;
+    if (it != state.kept.end()) {
+        Kept& kept = it->second;
+        bool current =
+            kept.view.stamp == stamp && (kept.watch >= 0 ? !kept.namesChanged : kept.view.trusted);
+        if (current) {
+            // A watched table read just after a change: its stamp may since have become old
+            // enough to tell later changes by.
+            if (!kept.view.settled)
+                kept.view.settled =
+                    StampSettled(kept.view.stamp, std::chrono::system_clock::now(), state.settle);
+            kept.lastUse = ++state.uses;
+            return kept.view;
+        }
     }
 
     // The stamp is taken again from the descriptor that is read, before reading, so that a
@@ -186,31 +325,53 @@ FolderView ViewFolder(const std::string& folder, int folderFd, FreshStatuses* fr
     if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0) return {};
     FolderView view;
     view.stamp = StampOf(status);
-    view.table = ReadTable(fd.get(), fresh);
-    if (!view.table) return {};
-    view.trusted = StampSettled(view.stamp, readAt, state.settle);
 
-    if (view.trusted) {
-        if (state.kept.size() >= kKeptFolders && !state.kept.contains(folder)) {
-            auto oldest = std::min_element(
-                state.kept.begin(), state.kept.end(),
-                [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
-            state.kept.erase(oldest);
+    // A watch goes on before the folder is read, so that whatever changes while it is read is
+    // told of. The last table's watch serves on if it is on this very folder, and so do the
+    // statuses it vouches for.
+    int watch = -1;
+    FolderView before;
+    if (it != state.kept.end()) {
+        Kept& kept = it->second;
+        if (kept.watch >= 0 && kept.view.stamp.device == view.stamp.device &&
+            kept.view.stamp.inode == view.stamp.inode) {
+            watch = kept.watch;
+            before = kept.view;
+            state.watched.erase(watch);
+            kept.watch = -1;
         }
-        state.kept[folder] = {view, ++state.uses};
-    } else if (it != state.kept.end()) {
-        state.kept.erase(it);
+        Drop(it);
     }
+    if (watch < 0) watch = WatchFolder(fd.get());
+    view.table = ReadTable(fd.get(), fresh, before.table ? &before : nullptr);
+    if (!view.table) {
+        UnwatchFolder(watch);
+        return {};
+    }
+    if (watch >= 0) view.known = CarriedStatuses(*view.table, before.table ? &before : nullptr);
+    view.settled = StampSettled(view.stamp, readAt, state.settle);
+    view.trusted = watch >= 0 || view.settled;
+    if (!view.trusted) return view;
+
+    if (state.kept.size() >= kKeptFolders) {
+        auto oldest = std::min_element(
+            state.kept.begin(), state.kept.end(),
+            [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
+        Drop(oldest);
+    }
+    state.kept[folder] = {view, ++state.uses, watch, false};
+    if (watch >= 0) state.watched[watch] = folder;
     return view;
 }
 
 void ForgetFolder(const std::string& folder) {
-    State().kept.erase(folder);
+    auto& kept = State().kept;
+    if (auto it = kept.find(folder); it != kept.end()) Drop(it);
 }
 
 void SetFolderSettleTime(std::chrono::nanoseconds settle) {
     State().settle = settle;
-    State().kept.clear();
+    DropAll();
 }
 
 std::chrono::nanoseconds FolderSettleTime() {
@@ -218,12 +379,32 @@ std::chrono::nanoseconds FolderSettleTime() {
 }
 
 void ForgetAllFolders() {
-    State().kept.clear();
+    DropAll();
     ForgetResolutions();
 }
 
 uint64_t FolderReads() {
     return State().reads;
+}
+
+uint64_t EntryStatusCalls() {
+    return State().entryStatusCalls;
+}
+
+void CountEntryStatusCalls(size_t calls) {
+    State().entryStatusCalls += calls;
+}
+
+size_t WatchedFolders() {
+    return State().watched.size();
+}
+
+void ForgetSweptStatuses(KnownStatuses& known) {
+    size_t count = known.entries.size();
+    if (count == 0) return;
+    size_t share = std::min(count, std::max(kSweepLeast, count / kSweepShare));
+    for (size_t i = 0; i < share; ++i) known.entries[(known.sweep + i) % count].known = false;
+    known.sweep = (known.sweep + share) % count;
 }
 
 std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder) {

@@ -226,7 +226,8 @@ std::optional<Resolved> ResolveThroughTables(const ParsedPath& parsed, Lookup mo
                     view.table ? LookupName(host, *view.table, names[i], found) : Outcome::Missing;
                 if (outcome == Outcome::Stale) outcome = Outcome::Missing;
             }
-            if (!view.trusted) rememberable = false;
+            // A remembered answer is checked by the folder's stamp alone.
+            if (!view.settled) rememberable = false;
         } else {
             // A folder we may search but not list: only names spelt exactly are found.
             struct stat status {};

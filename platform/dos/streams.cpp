@@ -6,9 +6,12 @@
 // Ctrl-Z byte ends the file (it is not consumed), and LF writes as CR LF. _ftell answers the
 // position in the file's bytes; after _ungetc it answers where the pushed-back character began
 // when it is the one just read, and one less otherwise. Reads go through a 64 KB buffer of our
-// own, writes are collected and written in pieces of about that size and at _fclose. The sharing
-// mode must be one of the SH_ values; it is accepted but not enforced, since Linux has no
-// mandatory locking. Streams that the program never closes are flushed and closed at exit.
+// own, made when a read first needs it (a large _fread goes straight into the caller's memory);
+// a read that comes back short once the file's size at opening is reached is taken as its end,
+// so a small file costs one read. Writes are collected and written in pieces of about that size
+// and at _fclose. The sharing mode must be one of the SH_ values; it is accepted but not
+// enforced, since Linux has no mandatory locking. Streams that the program never closes are
+// flushed and closed at exit.
 #include "dos/dos_internal.h"
 
 #include <dos.h>
@@ -41,6 +44,7 @@ struct DOSFILE {
     size_t end = 0;
     int64_t offset = 0;
     bool atEnd = false;      // the host file has no more bytes
+    int64_t openedSize = 0;  // the file's size when it was opened
     bool stopped = false;    // a Ctrl-Z ended the text
     int64_t lastStart = -1;  // where the character delivered last began
     int pushed = -1;         // the character that _ungetc pushed back
@@ -50,7 +54,7 @@ struct DOSFILE {
     std::string pending;
     int64_t written = 0;
 
-    explicit DOSFILE(int descriptor) : fd(descriptor) {}
+    DOSFILE(int descriptor, int64_t size) : fd(descriptor), openedSize(size) {}
     ~DOSFILE() {
         if (writing) Flush();
     }
@@ -59,21 +63,31 @@ struct DOSFILE {
 
     int64_t Position() const { return offset + static_cast<int64_t>(begin); }
 
-    bool Refill() {
-        if (atEnd || failed) return false;
-        offset += static_cast<int64_t>(end);
-        begin = end = 0;
+    // One read of the host file into `into`, at most `wanted` bytes starting at file offset `at`:
+    // the bytes read, 0 at the end. A short read that reaches the size the file had when it was
+    // opened ends the file, so that it is not asked once more only to answer nothing; a file that
+    // grows after that is read again from its next opening.
+    size_t ReadHost(char* into, size_t wanted, int64_t at) {
         while (true) {
-            ssize_t n = ::read(fd.get(), buffer.get(), kBufferSize);
+            ssize_t n = ::read(fd.get(), into, wanted);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) failed = true;
             if (n <= 0) {
                 atEnd = true;
-                return false;
+                return 0;
             }
-            end = static_cast<size_t>(n);
-            return true;
+            if (static_cast<size_t>(n) < wanted && at + n >= openedSize) atEnd = true;
+            return static_cast<size_t>(n);
         }
+    }
+
+    bool Refill() {
+        if (atEnd || failed) return false;
+        offset += static_cast<int64_t>(end);
+        begin = end = 0;
+        if (!buffer) buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+        end = ReadHost(buffer.get(), kBufferSize, offset);
+        return end > 0;
     }
 
     // The next character as text or binary mode delivers it, or DOS_EOF.
@@ -158,16 +172,19 @@ bool KnownShare(int share) {
 }
 
 // Opens without blocking (a pipe would wait for its other end), then insists on a regular file.
-// The descriptor, or -errno (-EISDIR for anything but a regular file).
-int OpenRegular(const std::filesystem::path& host, int flags) {
+// The descriptor, or -errno (-EISDIR for anything but a regular file); `size` is the file's.
+int OpenRegular(const std::filesystem::path& host, int flags, int64_t& size) {
     int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) return -errno;
     win16::dos::UniqueFd guard(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0) return -errno;
     if (!S_ISREG(st.st_mode)) return -EISDIR;
-    // Only O_APPEND of the status flags is ours to keep.
-    if (::fcntl(fd, F_SETFL, flags & O_APPEND) != 0) return -errno;
+    size = st.st_size;
+    // Only O_APPEND of the status flags is ours to keep. Reading a regular file never waits
+    // whatever O_NONBLOCK says, so a stream that reads keeps it.
+    if ((flags & O_ACCMODE) != O_RDONLY && ::fcntl(fd, F_SETFL, flags & O_APPEND) != 0)
+        return -errno;
     return guard.Release();
 }
 
@@ -179,18 +196,18 @@ bool NothingThere(int error) {
 // The stream's descriptor for a DOS path. Most names are spelt as the host spells them; opening
 // the exact path is then the whole lookup, and only when nothing is there are the folders looked
 // at.
-int OpenDosPath(std::string_view path, bool reading, int flags) {
+int OpenDosPath(std::string_view path, bool reading, int flags, int64_t& size) {
     auto parsed = ParseDosPath(path);
     if (!parsed || parsed->names.empty()) return -1;
     Lookup mode = reading ? Lookup::Existing : Lookup::Creatable;
     auto resolved = RememberedResolution(*parsed, mode);
     if (!resolved) {
-        int fd = OpenRegular(ExactHostPath(*parsed), flags);
+        int fd = OpenRegular(ExactHostPath(*parsed), flags, size);
         if (!NothingThere(fd)) return fd;
         resolved = ResolveThroughTables(*parsed, mode);
         if (!resolved) return -1;
     }
-    return OpenRegular(resolved->host, reading ? flags : flags | O_CREAT);
+    return OpenRegular(resolved->host, reading ? flags : flags | O_CREAT, size);
 }
 
 } // namespace
@@ -202,15 +219,14 @@ DOSFILE* _fsopen(const char* path, const char* mode, int share) {
 
     bool reading = parsed->kind == 'r';
     int flags = reading ? O_RDONLY : O_WRONLY | (parsed->kind == 'w' ? O_TRUNC : O_APPEND);
-    int fd = OpenDosPath(path, reading, flags);
+    int64_t size = 0;
+    int fd = OpenDosPath(path, reading, flags, size);
     if (fd < 0) return nullptr;
 
-    auto file = std::make_unique<DOSFILE>(fd);
+    auto file = std::make_unique<DOSFILE>(fd, size);
     file->text = parsed->text;
     file->writing = !reading;
-    if (reading) {
-        file->buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
-    } else {
+    if (!reading) {
         off_t at = ::lseek(fd, 0, parsed->kind == 'a' ? SEEK_END : SEEK_CUR);
         file->written = at < 0 ? 0 : at;
     }
@@ -307,15 +323,10 @@ size_t _fread(void* buffer, size_t size, size_t count, DOSFILE* file) {
             // A large read goes straight into the caller's memory, past the stream's buffer.
             file->offset += static_cast<int64_t>(file->end);
             file->begin = file->end = 0;
-            ssize_t got = ::read(file->fd.get(), out + n, wanted - n);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) {
-                if (got < 0) file->failed = true;
-                file->atEnd = true;
-                break;
-            }
-            file->offset += got;
-            n += static_cast<size_t>(got);
+            size_t got = file->ReadHost(out + n, wanted - n, file->offset);
+            if (got == 0) break;
+            file->offset += static_cast<int64_t>(got);
+            n += got;
             continue;
         }
         if (!file->Refill()) break;

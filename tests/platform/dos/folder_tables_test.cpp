@@ -36,6 +36,7 @@ class FolderTables : public DosTest {
         SetFolderSettleTime(kShortSettle);
     }
     void TearDown() override {
+        SetFolderWatching(true);
         SetFolderSettleTime(std::chrono::seconds(2));
         DosTest::TearDown();
     }
@@ -127,31 +128,37 @@ TEST_F(FolderTables, ChangesBetweenTwoCallsAreSeen) {
              fs::permissions(box / "mutt", fs::perms::owner_exec, fs::perm_options::add);
          }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        // Each case starts from the same folder.
-        fs::path box = root() / "BOX";
-        fs::remove_all(box);
-        fs::remove_all(root() / "fresh");
-        Write("fresh/Inbox.mbx", "1");
-        Write("fresh/long-name-file.txt", "22");
-        Write("fresh/a.txt", "333");
-        Write("fresh/mutt", "#!/bin/sh\n");
-        Write("fresh/Sub/x.txt", "old");
-        fs::rename(root() / "fresh", box);
-        Settle();
+    // Watched, as a local folder is, and under the stamp rule, as on a network share.
+    for (bool watching : {true, false}) {
+        SCOPED_TRACE(watching ? "watched" : "stamp rule");
+        SetFolderWatching(watching);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            // Each case starts from the same folder.
+            fs::path box = root() / "BOX";
+            fs::remove_all(box);
+            fs::remove_all(root() / "fresh");
+            Write("fresh/Inbox.mbx", "1");
+            Write("fresh/long-name-file.txt", "22");
+            Write("fresh/a.txt", "333");
+            Write("fresh/mutt", "#!/bin/sh\n");
+            Write("fresh/Sub/x.txt", "old");
+            fs::rename(root() / "fresh", box);
+            Settle();
 
-        std::string before = Answers(names);
-        uint64_t reads = FolderReads();
-        EXPECT_EQ(Answers(names), before);
-        EXPECT_EQ(FolderReads(), reads) << "a folder left alone is read again";
+            std::string before = Answers(names);
+            EXPECT_EQ(WatchedFolders() > 0, watching);
+            uint64_t reads = FolderReads();
+            EXPECT_EQ(Answers(names), before);
+            EXPECT_EQ(FolderReads(), reads) << "a folder left alone is read again";
 
-        c.change(box);
-        std::string after = Answers(names);
-        // The same answers as a process that never saw the folder before.
-        ForgetAllFolders();
-        EXPECT_EQ(after, Answers(names));
-        EXPECT_NE(after, before);
+            c.change(box);
+            std::string after = Answers(names);
+            // The same answers as a process that never saw the folder before.
+            ForgetAllFolders();
+            EXPECT_EQ(after, Answers(names));
+            EXPECT_NE(after, before);
+        }
     }
 }
 
@@ -219,6 +226,7 @@ TEST_F(FolderTables, ALargeFolderIsSearchedWhole) {
 // A folder that changed within the settle time may share its stamp with a change still to come,
 // so it is read again on every use until it has been quiet for that long.
 TEST_F(FolderTables, AFolderChangedJustNowIsReadEachTime) {
+    SetFolderWatching(false);
     SetFolderSettleTime(std::chrono::seconds(2));
     Write("BOX/b.txt", "1");
     uint64_t reads = FolderReads();
