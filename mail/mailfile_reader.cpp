@@ -31,33 +31,19 @@ const DWORD PumpSpan = 16 * 1024;
 
 char ReadBuffer[MAIL_READ_SIZE];
 
-// The index of the first `c` in the buffer at or after `from`, or `end`.
-DWORD FindByte(const MAILFILE* file, DWORD from, char c) {
-    const void* found = std::memchr(file->buffer + from, c, file->end - from);
-    return found != nullptr ? static_cast<DWORD>(static_cast<LPCSTR>(found) - file->buffer)
-                            : file->end;
-}
-
-// Brings nextCR and nextCtrlZ up to `begin` once it has passed them.
-void FindSpecials(MAILFILE* file) {
-    if (file->nextCR < file->begin) file->nextCR = FindByte(file, file->begin, '\r');
-    if (file->nextCtrlZ < file->begin) file->nextCtrlZ = FindByte(file, file->begin, CtrlZ);
-}
-
 // Moves the unread bytes to the front of the buffer and reads more behind them; FALSE when no
-// byte was added.
+// byte was added. The byte before the next one is kept too: it tells whether a line begins there.
 BOOL FillBuffer(MAILFILE* file) {
     if (file->ended) return FALSE;
-    DWORD kept = file->end - file->begin;
-    if (kept > 0 && file->begin > 0) std::memmove(file->buffer, file->buffer + file->begin, kept);
-    file->offset += static_cast<long>(file->begin);
-    file->begin = 0;
+    DWORD keepFrom = file->begin > 0 ? file->begin - 1 : 0;
+    DWORD kept = file->end - keepFrom;
+    if (kept > 0 && keepFrom > 0) std::memmove(file->buffer, file->buffer + keepFrom, kept);
+    file->offset += static_cast<long>(keepFrom);
+    file->begin -= keepFrom;
     file->end = kept;
     size_t got = _fread(file->buffer + kept, 1, MAIL_READ_SIZE - kept, file->stream);
     file->end += static_cast<DWORD>(got);
     if (got == 0) file->ended = TRUE;
-    file->nextCR = FindByte(file, 0, '\r');
-    file->nextCtrlZ = FindByte(file, 0, CtrlZ);
     return got > 0;
 }
 
@@ -69,7 +55,6 @@ int NextChar(MAILFILE* file, BOOL take) {
         // The end of the text: nothing behind it is read.
         file->ended = TRUE;
         file->end = file->begin;
-        file->nextCR = file->nextCtrlZ = file->end;
         return DOS_EOF;
     }
     DWORD length = 1;
@@ -80,16 +65,16 @@ int NextChar(MAILFILE* file, BOOL take) {
             length = 2;
         }
     }
-    if (take) {
-        file->begin += length;
-        FindSpecials(file);
-    }
+    if (take) file->begin += length;
     return static_cast<unsigned char>(c);
 }
 
-// Most lines differ from the prefix in their first character, so that is looked at first.
+// Whether `line` begins with `prefix`, as strncmp would tell; the prefixes are short and most
+// lines differ in their first character, so a plain loop beats a call.
 BOOL BeginsWith(LPCSTR line, LPCSTR prefix) {
-    return line[0] == prefix[0] && std::strncmp(line, prefix, std::strlen(prefix)) == 0;
+    for (; *prefix != '\0'; ++line, ++prefix)
+        if (*line != *prefix) return FALSE;
+    return TRUE;
 }
 
 BOOL IsSeparatorLine(LPCSTR line) {
@@ -225,8 +210,9 @@ const DWORD PieceSpan = LINE_BUFFER_SIZE + 1;
 // Whether the `size` bytes at `text` begin with `prefix`. Fewer bytes than the prefix that agree
 // with its start count as a match, so that a piece is never passed over on a guess.
 BOOL BytesBeginWith(LPCSTR text, DWORD size, LPCSTR prefix) {
-    DWORD length = static_cast<DWORD>(std::strlen(prefix));
-    return std::memcmp(text, prefix, std::min(size, length)) == 0;
+    for (DWORD i = 0; i < size && prefix[i] != '\0'; ++i)
+        if (text[i] != prefix[i]) return FALSE;
+    return TRUE;
 }
 
 BOOL BytesAreBlank(LPCSTR text, DWORD size) {
@@ -254,27 +240,34 @@ BOOL PieceMatters(LPCSTR text, DWORD size, int format, const OPENMESSAGE* messag
 }
 
 // The first bytes of a line that may make it matter to the message being read, as the vector
-// scan below looks for them: up to three bytes, and white space when a blank line would end the
-// header.
+// scan below looks for them: one to three different bytes, and white space when a blank line
+// would end the header.
 struct LINESTARTS {
     unsigned char bytes[3];
+    int count;
     BOOL blank;
 };
 
 LINESTARTS StartsThatMatter(int format, const OPENMESSAGE* message) {
-    unsigned char begins = format == FormatFromLines ? 'F' : Separator[0];
     BOOL sender = message->open && !message->senderMark;
     BOOL subject = message->open && !message->subjectMark;
     BOOL status = message->open && Settings.UnreadOnly && !message->statusMark;
-    LINESTARTS starts = {{begins, static_cast<unsigned char>(sender ? 'F' : begins),
-                          static_cast<unsigned char>(subject || status ? 'S' : begins)},
-                         sender || subject};
+    unsigned char begins = format == FormatFromLines ? 'F' : Separator[0];
+    LINESTARTS starts = {{begins, begins, begins}, 1, sender || subject};
+    auto add = [&starts](unsigned char c) {
+        for (int i = 0; i < starts.count; ++i)
+            if (starts.bytes[i] == c) return;
+        starts.bytes[starts.count++] = c;
+    };
+    if (sender) add('F');
+    if (subject || status) add('S');
     return starts;
 }
 
 // Sixteen bytes of the buffer, compared all at once; the compiler makes vector code of it
 // wherever the machine has some. The scan looks at four of them, a block, at a time.
 typedef unsigned char ByteVector __attribute__((vector_size(16)));
+typedef signed char SignedBytes __attribute__((vector_size(16)));
 typedef signed char ByteMask __attribute__((vector_size(16)));
 const DWORD VectorSize = sizeof(ByteVector);
 const DWORD BlockSize = 4 * VectorSize;
@@ -290,10 +283,42 @@ ByteVector BytesAt(LPCSTR text) {
     return bytes;
 }
 
-BOOL AnyByte(ByteMask mask) {
-    uint64_t words[2];
-    std::memcpy(words, &mask, sizeof words);
-    return (words[0] | words[1]) != 0;
+// One bit for each byte of a comparison, bit i for byte i: on x86-64 a single instruction, which
+// SSE2, always there, has.
+unsigned BitsOf(ByteMask mask) {
+#if defined(__SSE2__)
+    typedef char CharVector __attribute__((vector_size(16)));
+    return static_cast<unsigned>(__builtin_ia32_pmovmskb128(reinterpret_cast<CharVector>(mask)));
+#else
+    unsigned bits = 0;
+    for (DWORD i = 0; i < VectorSize; ++i)
+        if (mask[i] != 0) bits |= 1u << i;
+    return bits;
+#endif
+}
+
+// The first line feed, CR or Ctrl-Z in buffer[from, to), or `to`: where a line ends, or where a
+// text stream's characters and the file's bytes part. Lines are short, so this is inlined rather
+// than a call of memchr for each of the three.
+[[gnu::always_inline]] inline DWORD FirstLineByte(const MAILFILE* file, DWORD from, DWORD to) {
+    LPCSTR base = file->buffer;
+    for (DWORD at = from; at < to; at += VectorSize) {
+        unsigned bits = 0;
+        if (at + VectorSize <= MAIL_READ_SIZE) {
+            // Bytes past `to` still lie in the buffer; they are masked off.
+            ByteVector bytes = BytesAt(base + at);
+            bits = BitsOf((bytes == '\n') | (bytes == '\r') |
+                          (bytes == static_cast<unsigned char>(CtrlZ)));
+            if (to - at < VectorSize) bits &= (1u << (to - at)) - 1;
+        } else {
+            for (DWORD i = 0; i < to - at; ++i) {
+                char c = base[at + i];
+                if (c == '\n' || c == '\r' || c == CtrlZ) bits |= 1u << i;
+            }
+        }
+        if (bits != 0) return at + static_cast<DWORD>(std::countr_zero(bits));
+    }
+    return to;
 }
 
 // Where the line that holds the byte at `at` begins, at `from` or after it.
@@ -303,48 +328,32 @@ DWORD LineStart(LPCSTR base, DWORD from, DWORD at) {
     return lf != nullptr ? static_cast<DWORD>(static_cast<LPCSTR>(lf) - base) + 1 : from;
 }
 
-// How the scan compares: with `Starts` of the three start bytes (1 when they are one byte),
-// with the blank lines that end a header or without, and in bytes known to hold no Ctrl-Z
-// (`Plain`) or not. A mailbox read past its headers needs one start byte in plain bytes, the
-// cheapest.
-template <int Starts, bool Blank, bool Plain> struct SCANKIND {};
+// How the scan compares: with `Starts` different start bytes, and with the blank lines that end
+// a header or without. A mailbox read past its headers needs one start byte, the cheapest.
+template <int Starts, bool Blank> struct SCANKIND {};
 
 // Over the sixteen bytes at `text`: the line feeds, and the bytes that stop the scan: a Ctrl-Z,
-// or a line feed followed by a start of `starts`. A line that is blank may begin with a line end,
-// or with white space followed by more (white space is tab to carriage return, and space); a
-// folded header line has text after its first blank, so it does not stop the scan. CRs need no
-// look: the text stream keeps a lone CR as it is, and a CR LF ends a line where its line feed
-// does, one byte shorter, so a line passed over by its bytes is a line of one piece.
-template <int Starts, bool Blank, bool Plain>
+// or a line feed followed by a start of `starts`. A line that is blank begins with a line end,
+// or with white space followed by more; for the scan, white space is any byte below "!" or of 128
+// and above, which costs a single comparison and stops at more lines than it must. A folded
+// header line has text after its first blank, so it does not stop the scan. CRs need no look: the
+// text stream keeps a lone CR as it is, and a CR LF ends a line where its line feed does, one
+// byte shorter, so a line passed over by its bytes is a line of one piece.
+template <int Starts, bool Blank>
 [[gnu::always_inline]] inline ByteMask StopsAt(LPCSTR text, const LINESTARTS* starts,
                                                ByteMask* lineFeeds) {
     ByteVector bytes = BytesAt(text), next = BytesAt(text + 1);
     ByteMask lf = bytes == '\n';
     *lineFeeds |= lf;
     ByteMask start = next == starts->bytes[0];
-    if (Starts > 1) start |= (next == starts->bytes[1]) | (next == starts->bytes[2]);
+    if (Starts > 1) start |= next == starts->bytes[1];
+    if (Starts > 2) start |= next == starts->bytes[2];
     if (Blank) {
-        ByteVector after = BytesAt(text + 2);
-        ByteMask space = (next == ' ') | (static_cast<ByteVector>(next - '\t') < 5);
-        ByteMask spaceAfter = (after == ' ') | (static_cast<ByteVector>(after - '\t') < 5);
-        start |= (next == '\n') | (next == '\r') | (space & spaceAfter);
+        SignedBytes first = reinterpret_cast<SignedBytes>(next);
+        SignedBytes second = reinterpret_cast<SignedBytes>(BytesAt(text + 2));
+        start |= (next == '\n') | ((first < '!') & (second < '!'));
     }
-    ByteMask stops = lf & start;
-    if (!Plain) stops |= bytes == static_cast<unsigned char>(CtrlZ);
-    return stops;
-}
-
-// The index of the first byte that stops the scan in the block at `text`, which holds one.
-template <int Starts, bool Blank, bool Plain>
-DWORD FirstStop(LPCSTR text, const LINESTARTS* starts) {
-    for (DWORD at = 0;; at += VectorSize) {
-        ByteMask lineFeeds = {};
-        ByteMask stops = StopsAt<Starts, Blank, Plain>(text + at, starts, &lineFeeds);
-        uint64_t words[2];
-        std::memcpy(words, &stops, sizeof words);
-        if (words[0] != 0) return at + std::countr_zero(words[0]) / 8;
-        if (words[1] != 0) return at + 8 + std::countr_zero(words[1]) / 8;
-    }
+    return (lf & start) | (bytes == static_cast<unsigned char>(CtrlZ));
 }
 
 // From the line feed at `from` - 1, passes over the whole lines behind it that no start of
@@ -352,9 +361,9 @@ DWORD FirstStop(LPCSTR text, const LINESTARTS* starts) {
 // and returns where the first line it did not pass over begins. Every byte that follows a line
 // feed is compared with the starts, so a line it passes over has been looked at as PieceMatters
 // would look at it, only less closely.
-template <int Starts, bool Blank, bool Plain>
+template <int Starts, bool Blank>
 DWORD PassOverPlainLines(const MAILFILE* file, DWORD from, DWORD stopAt, const LINESTARTS* starts,
-                         SCANKIND<Starts, Blank, Plain>) {
+                         SCANKIND<Starts, Blank>) {
     LPCSTR base = file->buffer;
     DWORD block = from - 1;
     DWORD lastLineFeed = block; // the last block with a line feed
@@ -363,18 +372,21 @@ DWORD PassOverPlainLines(const MAILFILE* file, DWORD from, DWORD stopAt, const L
     while (block + BlockSize + 2 <= limit) {
         LPCSTR text = base + block;
         ByteMask lineFeeds = {};
-        ByteMask stops = StopsAt<Starts, Blank, Plain>(text, starts, &lineFeeds) |
-                         StopsAt<Starts, Blank, Plain>(text + VectorSize, starts, &lineFeeds) |
-                         StopsAt<Starts, Blank, Plain>(text + 2 * VectorSize, starts, &lineFeeds) |
-                         StopsAt<Starts, Blank, Plain>(text + 3 * VectorSize, starts, &lineFeeds);
-        if (AnyByte(stops)) {
-            DWORD stop = block + FirstStop<Starts, Blank, Plain>(text, starts);
+        ByteMask stops0 = StopsAt<Starts, Blank>(text, starts, &lineFeeds);
+        ByteMask stops1 = StopsAt<Starts, Blank>(text + VectorSize, starts, &lineFeeds);
+        ByteMask stops2 = StopsAt<Starts, Blank>(text + 2 * VectorSize, starts, &lineFeeds);
+        ByteMask stops3 = StopsAt<Starts, Blank>(text + 3 * VectorSize, starts, &lineFeeds);
+        if (BitsOf(stops0 | stops1 | stops2 | stops3) != 0) {
+            uint64_t bits = BitsOf(stops0) | static_cast<uint64_t>(BitsOf(stops1)) << 16 |
+                            static_cast<uint64_t>(BitsOf(stops2)) << 32 |
+                            static_cast<uint64_t>(BitsOf(stops3)) << 48;
+            DWORD stop = block + static_cast<DWORD>(std::countr_zero(bits));
             // A line feed that stops the scan ends the last line passed over; any other stop
             // lies in a line that is not passed over, whose start the line feed before it marks.
             if (base[stop] == '\n') return std::max(from, stop + 1);
             return LineStart(base, from, stop);
         }
-        if (AnyByte(lineFeeds))
+        if (BitsOf(lineFeeds) != 0)
             lastLineFeed = block;
         else if (block - lastLineFeed >= LongestPlainRun)
             break;
@@ -384,26 +396,27 @@ DWORD PassOverPlainLines(const MAILFILE* file, DWORD from, DWORD stopAt, const L
     return LineStart(base, from, block);
 }
 
-template <bool Plain>
-DWORD PassOverPlainLines(const MAILFILE* file, DWORD from, DWORD stopAt, const LINESTARTS* starts) {
-    if (starts->blank)
-        return PassOverPlainLines(file, from, stopAt, starts, SCANKIND<3, true, Plain>());
-    if (starts->bytes[1] == starts->bytes[0] && starts->bytes[2] == starts->bytes[0])
-        return PassOverPlainLines(file, from, stopAt, starts, SCANKIND<1, false, Plain>());
-    return PassOverPlainLines(file, from, stopAt, starts, SCANKIND<3, false, Plain>());
-}
-
 // Passes over whole lines from `begin`, which follows a line feed, up to `stopAt` by blocks,
 // and returns how many bytes it passed.
 DWORD PassOverLines(MAILFILE* file, DWORD stopAt, const LINESTARTS* starts) {
-    // The bytes up to the end of the buffer are plain when no Ctrl-Z is left.
-    BOOL plain = file->nextCtrlZ >= file->end;
-    DWORD next = plain ? PassOverPlainLines<true>(file, file->begin, stopAt, starts)
-                       : PassOverPlainLines<false>(file, file->begin, stopAt, starts);
-    DWORD skipped = next - file->begin;
+    DWORD from = file->begin;
+    DWORD next;
+    if (starts->blank) {
+        if (starts->count == 1)
+            next = PassOverPlainLines(file, from, stopAt, starts, SCANKIND<1, true>());
+        else if (starts->count == 2)
+            next = PassOverPlainLines(file, from, stopAt, starts, SCANKIND<2, true>());
+        else
+            next = PassOverPlainLines(file, from, stopAt, starts, SCANKIND<3, true>());
+    } else if (starts->count == 1) {
+        next = PassOverPlainLines(file, from, stopAt, starts, SCANKIND<1, false>());
+    } else if (starts->count == 2) {
+        next = PassOverPlainLines(file, from, stopAt, starts, SCANKIND<2, false>());
+    } else {
+        next = PassOverPlainLines(file, from, stopAt, starts, SCANKIND<3, false>());
+    }
     file->begin = next;
-    FindSpecials(file);
-    return skipped;
+    return next - from;
 }
 
 // Passes over the pieces, from the next one on, that do not matter to `message`, until at least
@@ -417,38 +430,34 @@ DWORD PassOverPieces(MAILFILE* file, int format, const OPENMESSAGE* message, DWO
         if (file->end - file->begin < PieceSpan && !file->ended) FillBuffer(file);
         DWORD available = file->end - file->begin;
         if (available == 0) break;
-        // Whole lines go by blocks; the piece that stopped the scan is looked at closely below.
+        // Whole lines go by blocks; the piece that stopped the scan is looked at closely below,
+        // once the buffer holds all of it.
         if (file->begin > 0 && file->buffer[file->begin - 1] == '\n') {
-            DWORD skipped = PassOverLines(file, file->begin + (limit - passed), &starts);
-            passed += skipped;
-            if (skipped > 0) continue;
+            passed += PassOverLines(file, file->begin + (limit - passed), &starts);
+            if (passed >= limit) break;
+            available = file->end - file->begin;
+            if (available < PieceSpan && !file->ended) continue;
         }
         LPCSTR text = file->buffer + file->begin;
         // The piece runs to its line feed, or holds the first 255 characters of a longer line.
         DWORD window = std::min<DWORD>(available, LINE_BUFFER_SIZE);
-        const void* lf = std::memchr(text, '\n', window);
+        DWORD at = FirstLineByte(file, file->begin, file->begin + window) - file->begin;
         DWORD size;
-        DWORD plainUpTo; // where the bytes that must hold no CR or Ctrl-Z end
-        if (lf != nullptr) {
-            size = static_cast<DWORD>(static_cast<LPCSTR>(lf) - text) + 1;
-            plainUpTo = file->begin + size - 1;
-            // The CR of a CR LF line end is read with the line feed; a line of 255 characters
-            // and a CR LF never gets here, its line feed lying outside the window.
-            if (size >= 2 && text[size - 2] == '\r') --plainUpTo;
-        } else if (window == LINE_BUFFER_SIZE) {
-            // A longer line: its 256th byte, which follows the piece, must be no CR either, for
-            // a CR LF there would be taken with the piece.
+        if (at < window && text[at] == '\n') {
+            size = at + 1;
+        } else if (at + 1 < window && text[at] == '\r' && text[at + 1] == '\n') {
+            // The CR of a CR LF line end is read with the line feed.
+            size = at + 2;
+        } else if (at == window && window == LINE_BUFFER_SIZE) {
+            // The first 255 characters of a longer line; its 256th byte, which follows the
+            // piece, is no CR either, for a CR LF there would be taken with the piece.
             size = LINE_BUFFER_SIZE - 1;
-            plainUpTo = file->begin + LINE_BUFFER_SIZE;
         } else {
-            break; // the last bytes of the file
+            break; // a lone CR, a Ctrl-Z, or the last bytes of the file
         }
-        if (std::min(file->nextCR, file->nextCtrlZ) < plainUpTo) break;
-        if (file->nextCtrlZ < file->begin + size) break;
         if (PieceMatters(text, size, format, message)) break;
         file->begin += size;
         passed += size;
-        FindSpecials(file);
     }
     return passed;
 }
@@ -490,8 +499,6 @@ void BeginReading(MAILFILE* file, DOSFILE* stream) {
     file->buffer = ReadBuffer;
     file->begin = 0;
     file->end = 0;
-    file->nextCR = 0;
-    file->nextCtrlZ = 0;
     file->offset = 0;
     file->ended = FALSE;
 }
@@ -510,17 +517,16 @@ BOOL ReadLinePiece(LPSTR buffer, int size, MAILFILE* file) {
         // the run and goes through NextChar.
         LPCSTR run = file->buffer + file->begin;
         size_t take = std::min<size_t>(file->end - file->begin, limit - n);
-        size_t special = std::min(file->nextCR, file->nextCtrlZ) - file->begin;
-        BOOL plain = special >= take;
-        if (!plain) take = special;
-        const void* lf = std::memchr(run, '\n', take);
-        size_t length =
-            lf != nullptr ? static_cast<size_t>(static_cast<LPCSTR>(lf) - run) + 1 : take;
+        DWORD at =
+            FirstLineByte(file, file->begin, file->begin + static_cast<DWORD>(take)) - file->begin;
+        BOOL lf = at < take && run[at] == '\n';
+        BOOL plain = at >= take || lf;
+        DWORD length = lf ? at + 1 : at;
         std::memcpy(buffer + n, run, length);
         n += length;
-        file->begin += static_cast<DWORD>(length);
-        if (plain || lf != nullptr) {
-            lineEnd = lf != nullptr;
+        file->begin += length;
+        if (plain) {
+            lineEnd = lf;
             continue;
         }
         int c = NextChar(file, TRUE);

@@ -31,14 +31,11 @@ struct MAILFILE {
     BOOL seenBefore; // the last completed scan recorded this file's name
     DWORD seenSize;  // and this size
     // The read buffer: the unread bytes are buffer[begin, end), buffer[0] lies at file position
-    // `offset`; `ended` once the file has no more bytes or a Ctrl-Z ended its text. `nextCR` and
-    // `nextCtrlZ` are the first such bytes at or after `begin` (`end` for none), found once for
-    // a stretch of the buffer rather than once a line.
+    // `offset`; `ended` once the file has no more bytes or a Ctrl-Z ended its text. The byte
+    // before `begin` is kept when there is one: it tells whether a line begins at `begin`.
     LPSTR buffer;
     DWORD begin;
     DWORD end;
-    DWORD nextCR;
-    DWORD nextCtrlZ;
     long offset;
     BOOL ended;
 };
