@@ -22,12 +22,18 @@ namespace {
 constexpr char Separator[] = "\x01\x01\x01\x01";
 const char CtrlZ = '\x1A';
 
-// The queue is pumped on the first line of every file and then after each line that ends 16 KB
-// or more of the file past the last pump. A look at an empty queue costs more than the reader's
-// whole work on a body line, and 16 KB take some microseconds, so the window answers as soon as
-// it would with a look every line. Only a pump can bring a close request, so the close is still
-// noticed on the line after it.
+// The queue is pumped after each line that ends 16 KB or more of reading past the last pump. A
+// look at an empty queue costs more than the reader's whole work on a body line, and 16 KB take
+// some microseconds, so the window answers as soon as it would with a look every line. Only a
+// pump can bring a close request, so the close is still noticed on the line after it. The count
+// goes on from file to file, and opening a file counts as reading 1 KB of it, so that a folder of
+// small files is pumped about as often, for the time it takes, as one large mailbox; and the
+// first line of a file is pumped whenever the tick count has moved since the last pump, so that
+// files which are slow to open still have the queue looked at between them.
 const DWORD PumpSpan = 16 * 1024;
+const DWORD OpenWeight = 1024;
+DWORD UnpumpedBytes = PumpSpan; // read since the last pump: the first line read pumps
+DWORD PumpedAtTick = 0;
 
 char ReadBuffer[MAIL_READ_SIZE];
 
@@ -41,7 +47,13 @@ BOOL FillBuffer(MAILFILE* file) {
     file->offset += static_cast<long>(keepFrom);
     file->begin -= keepFrom;
     file->end = kept;
-    size_t got = _fread(file->buffer + kept, 1, MAIL_READ_SIZE - kept, file->stream);
+    // No more is asked for than the directory search said the file holds, so that a small file
+    // takes one read and not a second one that only finds its end. A file that has grown since
+    // is read on to its real end all the same.
+    DWORD room = MAIL_READ_SIZE - kept;
+    long unread = static_cast<long>(file->size) - (file->offset + static_cast<long>(file->end));
+    if (unread > 0 && static_cast<DWORD>(unread) < room) room = static_cast<DWORD>(unread);
+    size_t got = _fread(file->buffer + kept, 1, room, file->stream);
     file->end += static_cast<DWORD>(got);
     if (got == 0) file->ended = TRUE;
     return got > 0;
@@ -462,6 +474,13 @@ DWORD PassOverPieces(MAILFILE* file, int format, const OPENMESSAGE* message, DWO
     return passed;
 }
 
+// Pumps the queue; the position in the file where it was pumped.
+long Pump(const MAILFILE* file) {
+    PumpMessages();
+    PumpedAtTick = GetTickCount();
+    return ReadPosition(file);
+}
+
 // The header tests, in order; only the first that applies acts.
 void ReadHeaderLine(OPENMESSAGE* message, MAILFILE* file, LPSTR line, long* ordinal) {
     if (!message->senderMark && BeginsWith(line, "From:")) {
@@ -501,6 +520,7 @@ void BeginReading(MAILFILE* file, DOSFILE* stream) {
     file->end = 0;
     file->offset = 0;
     file->ended = FALSE;
+    file->size = 0;
 }
 
 long ReadPosition(const MAILFILE* file) {
@@ -572,7 +592,10 @@ void ReadMailFile(MAILFILE* file, int format, LPSTR line, long* ordinal) {
     BOOL lastBegan = FALSE; // the line before began a message
     BOOL oneMessage = format == FormatSingle || format == FormatHeaderOnly;
 
-    long pumpedAt = 0; // where the queue was last pumped
+    // Where the queue was last pumped, as a position in this file; before its start while the
+    // pump is owed to earlier files.
+    long pumpedAt = -static_cast<long>(UnpumpedBytes + OpenWeight);
+    if (GetTickCount() != PumpedAtTick) pumpedAt = -static_cast<long>(PumpSpan);
 
     for (;;) {
         if (!firstLine) {
@@ -581,10 +604,7 @@ void ReadMailFile(MAILFILE* file, int format, LPSTR line, long* ordinal) {
                 if (passed > 0) {
                     lastBegan = FALSE;
                     if (DeferredRequest == RequestClose) break;
-                    if (ReadPosition(file) - pumpedAt >= PumpSpan) {
-                        PumpMessages();
-                        pumpedAt = ReadPosition(file);
-                    }
+                    if (ReadPosition(file) - pumpedAt >= PumpSpan) pumpedAt = Pump(file);
                     // Short of its limit it stopped before a piece that is to be read.
                     if (passed >= PumpSpan) continue;
                 }
@@ -592,10 +612,7 @@ void ReadMailFile(MAILFILE* file, int format, LPSTR line, long* ordinal) {
             if (!ReadLinePiece(line, LINE_BUFFER_SIZE, file)) break;
         }
         if (DeferredRequest == RequestClose) break;
-        if (firstLine || ReadPosition(file) - pumpedAt >= PumpSpan) {
-            PumpMessages();
-            pumpedAt = ReadPosition(file);
-        }
+        if (ReadPosition(file) - pumpedAt >= PumpSpan) pumpedAt = Pump(file);
 
         BOOL begins;
         switch (format) {
@@ -616,6 +633,7 @@ void ReadMailFile(MAILFILE* file, int format, LPSTR line, long* ordinal) {
             break;
     }
 
+    UnpumpedBytes = static_cast<DWORD>(std::min<long>(ReadPosition(file) - pumpedAt, PumpSpan));
     // The separator that closes the last message begins no message of its own.
     if (format == FormatSeparators && lastBegan) DropMessage(&message, ordinal);
     HandOverAllText();
