@@ -433,11 +433,14 @@ DWORD PassOverLines(MAILFILE* file, DWORD stopAt, const LINESTARTS* starts) {
 
 // Passes over the pieces, from the next one on, that do not matter to `message`, until at least
 // `limit` bytes are passed, and returns how many bytes it passed. It stops before a piece that
-// may matter, one it cannot be sure of, and at the end of the file's bytes; that piece is left
-// to ReadLinePiece.
-DWORD PassOverPieces(MAILFILE* file, int format, const OPENMESSAGE* message, DWORD limit) {
+// may matter, one it cannot be sure of, and at the end of the file's bytes. A piece that may
+// matter and holds only plain bytes is read into `line` (a LINE_BUFFER_SIZE buffer) as
+// ReadLinePiece would read it, and `*read` tells so; any other is left to ReadLinePiece.
+DWORD PassOverPieces(MAILFILE* file, int format, const OPENMESSAGE* message, DWORD limit,
+                     LPSTR line, BOOL* read) {
     LINESTARTS starts = StartsThatMatter(format, message);
     DWORD passed = 0;
+    *read = FALSE;
     while (passed < limit) {
         if (file->end - file->begin < PieceSpan && !file->ended) FillBuffer(file);
         DWORD available = file->end - file->begin;
@@ -455,6 +458,7 @@ DWORD PassOverPieces(MAILFILE* file, int format, const OPENMESSAGE* message, DWO
         DWORD window = std::min<DWORD>(available, LINE_BUFFER_SIZE);
         DWORD at = FirstLineByte(file, file->begin, file->begin + window) - file->begin;
         DWORD size;
+        BOOL lineEnd = TRUE;
         if (at < window && text[at] == '\n') {
             size = at + 1;
         } else if (at + 1 < window && text[at] == '\r' && text[at + 1] == '\n') {
@@ -464,10 +468,21 @@ DWORD PassOverPieces(MAILFILE* file, int format, const OPENMESSAGE* message, DWO
             // The first 255 characters of a longer line; its 256th byte, which follows the
             // piece, is no CR either, for a CR LF there would be taken with the piece.
             size = LINE_BUFFER_SIZE - 1;
+            lineEnd = FALSE;
         } else {
             break; // a lone CR, a Ctrl-Z, or the last bytes of the file
         }
-        if (PieceMatters(text, size, format, message)) break;
+        if (PieceMatters(text, size, format, message)) {
+            // The characters before the line end; a piece of 255 of them takes its line end
+            // with it, as ReadLinePiece's does, without keeping it.
+            DWORD length = std::min<DWORD>(at, LINE_BUFFER_SIZE - 1);
+            std::memcpy(line, text, length);
+            if (lineEnd && length < LINE_BUFFER_SIZE - 1) line[length++] = '\n';
+            line[length] = '\0';
+            file->begin += size;
+            *read = TRUE;
+            break;
+        }
         file->begin += size;
         passed += size;
     }
@@ -600,7 +615,8 @@ void ReadMailFile(MAILFILE* file, int format, LPSTR line, long* ordinal) {
     for (;;) {
         if (!firstLine) {
             if (format == FormatFromLines || format == FormatSeparators) {
-                DWORD passed = PassOverPieces(file, format, &message, PumpSpan);
+                BOOL read;
+                DWORD passed = PassOverPieces(file, format, &message, PumpSpan, line, &read);
                 if (passed > 0) {
                     lastBegan = FALSE;
                     if (DeferredRequest == RequestClose) break;
@@ -608,8 +624,10 @@ void ReadMailFile(MAILFILE* file, int format, LPSTR line, long* ordinal) {
                     // Short of its limit it stopped before a piece that is to be read.
                     if (passed >= PumpSpan) continue;
                 }
+                if (!read && !ReadLinePiece(line, LINE_BUFFER_SIZE, file)) break;
+            } else if (!ReadLinePiece(line, LINE_BUFFER_SIZE, file)) {
+                break;
             }
-            if (!ReadLinePiece(line, LINE_BUFFER_SIZE, file)) break;
         }
         if (DeferredRequest == RequestClose) break;
         if (ReadPosition(file) - pumpedAt >= PumpSpan) pumpedAt = Pump(file);
