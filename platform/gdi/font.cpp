@@ -318,7 +318,7 @@ int RealizedFont::TextWidth(std::string_view text) const {
 const Glyph& RealizedFont::GlyphOf(BYTE c, bool crisp) {
     auto& slot = crisp ? crispGlyphs_[c] : glyphs_[c];
     if (slot) return *slot;
-    slot.emplace();
+    slot = std::make_unique<Glyph>();
     Glyph& glyph = *slot;
     const FreeType* ft = LoadGlyph(*face_, c, crisp ? kCrispLoadFlags : kLoadFlags);
     if (ft == nullptr) return glyph;

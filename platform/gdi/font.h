@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -51,8 +50,9 @@ class RealizedFont {
     std::unique_ptr<Face> face_;
     TEXTMETRIC metrics_{};
     std::array<int, 256> advances_{};
-    std::array<std::optional<Glyph>, 256> glyphs_;
-    std::array<std::optional<Glyph>, 256> crispGlyphs_;
+    // Made as they are asked for: a font shows few of its characters, mostly.
+    std::array<std::unique_ptr<Glyph>, 256> glyphs_;
+    std::array<std::unique_ptr<Glyph>, 256> crispGlyphs_;
 };
 
 // The realized font that shows `font` with `height` and `width` in device pixels (the logical
