@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang lld libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev mailutils
   libfreetype-dev libfontconfig-dev libpng-dev fonts-liberation
   libsdl2-dev xvfb xauth libx11-dev libxtst-dev
