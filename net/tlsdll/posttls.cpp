@@ -1,25 +1,134 @@
-// POSTTLS.DLL over OpenSSL: one context and session at a time, on memory BIOs. A new context is
-// made for every session, so a trust store changed between polls (or SSL_CERT_FILE set anew)
-// counts at the next one.
+// POSTTLS.DLL over OpenSSL: one session at a time, on memory BIOs. The client context, with its
+// trust store read and parsed, is the costly part of a session's start (a trust store of a few
+// hundred authorities takes longer to read than the handshake), so the library keeps one for as
+// long as the store it was made from is unchanged: at each session's start the store's file and
+// directories are looked at again, and a changed name or a changed file makes a new context, so an
+// authority added or removed between polls counts at the next one.
 #include "posttls.h"
 
 #include <openssl/bio.h>
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
 #include <win16dll.h>
 
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <vector>
+
 namespace {
 
 struct TLSSESSION {
-    SSL_CTX* context;
     SSL* session;
     BIO* incoming; // the server's bytes, owned by the session
     BIO* outgoing; // the bytes for the server, owned by the session
 };
 
 TLSSESSION Tls = {};
+
+// What stat() tells of one path of the trust store. A file replaced (another inode), rewritten
+// (size, modification) or touched otherwise (its change time), and a directory an entry was added
+// to or removed from (its modification), each differ here; a path that is missing is a stamp too,
+// so one that appears is seen.
+struct PathStamp {
+    bool present = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long modified = 0; // nanoseconds
+    long long changed = 0;
+    bool operator==(const PathStamp&) const = default;
+};
+
+PathStamp StampOf(const std::string& path) {
+    PathStamp stamp;
+    struct stat info {};
+    // Following links, as OpenSSL's reads do: a link moved to another file changes the inode.
+    if (::stat(path.c_str(), &info) != 0) return stamp;
+    stamp.present = true;
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.size = info.st_size;
+    stamp.modified = info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec;
+    stamp.changed = info.st_ctim.tv_sec * 1000000000LL + info.st_ctim.tv_nsec;
+    return stamp;
+}
+
+// The trust store that SSL_CTX_set_default_verify_paths reads: the certificate file and the list
+// of directories, each named by its environment variable when that is set (OpenSSL asks for them
+// as secure_getenv does) and else OpenSSL's own default, with the stamp of each path.
+struct TrustStore {
+    std::string file;
+    std::string directories;       // separated by colons
+    std::vector<PathStamp> stamps; // of the file, then of each directory in turn
+    bool operator==(const TrustStore&) const = default;
+};
+
+TrustStore CurrentTrustStore() {
+    TrustStore store;
+    const char* file = secure_getenv(X509_get_default_cert_file_env());
+    store.file = file != nullptr ? file : X509_get_default_cert_file();
+    const char* directories = secure_getenv(X509_get_default_cert_dir_env());
+    store.directories = directories != nullptr ? directories : X509_get_default_cert_dir();
+    store.stamps.push_back(StampOf(store.file));
+    std::string_view list = store.directories;
+    while (!list.empty()) {
+        auto colon = list.find(':');
+        auto directory = list.substr(0, colon);
+        if (!directory.empty()) store.stamps.push_back(StampOf(std::string(directory)));
+        list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+    }
+    return store;
+}
+
+struct ContextFree {
+    void operator()(SSL_CTX* context) const { SSL_CTX_free(context); }
+};
+
+// The client context kept between sessions, with the trust store it read. Each session holds a
+// reference of its own, so a context given up while a session runs lives until that session ends.
+struct KeptContext {
+    std::unique_ptr<SSL_CTX, ContextFree> context;
+    TrustStore store;
+    DWORD number = 0; // of the contexts made since the library was loaded, from 1
+};
+
+DWORD ContextsMade = 0;
+
+// The kept context goes when the library is freed, or at the program's exit. It is made after
+// OpenSSL has started, so that at exit it is freed before OpenSSL cleans up after itself.
+KeptContext& Kept() {
+    static KeptContext kept;
+    return kept;
+}
+
+// A context for the trust store as it is now: the kept one, or a new one when the store changed
+// since it was made (or none was made yet). The stamps are taken before the store is read, so a
+// change while it is read shows at the next session.
+SSL_CTX* ContextForTrustStore() {
+    if (OPENSSL_init_ssl(0, nullptr) != 1) return nullptr;
+    KeptContext& kept = Kept();
+    TrustStore store = CurrentTrustStore();
+    if (kept.context != nullptr && kept.store == store) return kept.context.get();
+    kept.context.reset();
+    std::unique_ptr<SSL_CTX, ContextFree> context(SSL_CTX_new(TLS_client_method()));
+    if (context == nullptr) return nullptr;
+    SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION);
+    SSL_CTX_set_verify(context.get(), SSL_VERIFY_PEER, nullptr);
+    // Without a trust store every certificate fails as untrusted, which is the message it earns.
+    SSL_CTX_set_default_verify_paths(context.get());
+    ERR_clear_error();
+    kept.context = std::move(context);
+    kept.store = std::move(store);
+    kept.number = ++ContextsMade;
+    return kept.context.get();
+}
 
 // The certificate checks' outcome, in the words the user sees.
 LPCSTR VerifyFailureText(long result) {
@@ -47,19 +156,14 @@ BOOL IsDottedAddress(LPCSTR host) {
 
 void WINAPI TlsEnd() {
     if (Tls.session != nullptr) SSL_free(Tls.session);
-    if (Tls.context != nullptr) SSL_CTX_free(Tls.context);
     Tls = {};
 }
 
 BOOL WINAPI TlsBegin(LPCSTR host) {
     TlsEnd();
-    Tls.context = SSL_CTX_new(TLS_client_method());
-    if (Tls.context == nullptr) return FALSE;
-    SSL_CTX_set_min_proto_version(Tls.context, TLS1_2_VERSION);
-    SSL_CTX_set_verify(Tls.context, SSL_VERIFY_PEER, nullptr);
-    // Without a trust store every certificate fails as untrusted, which is the message it earns.
-    SSL_CTX_set_default_verify_paths(Tls.context);
-    Tls.session = SSL_new(Tls.context);
+    SSL_CTX* context = ContextForTrustStore();
+    if (context == nullptr) return FALSE;
+    Tls.session = SSL_new(context);
     Tls.incoming = BIO_new(BIO_s_mem());
     Tls.outgoing = BIO_new(BIO_s_mem());
     if (Tls.session == nullptr || Tls.incoming == nullptr || Tls.outgoing == nullptr) {
@@ -153,6 +257,10 @@ void WINAPI TlsShutdown() {
     SSL_shutdown(Tls.session);
 }
 
+DWORD WINAPI TlsContext() {
+    return Kept().context != nullptr ? Kept().number : 0;
+}
+
 // The table holds untyped entry points; a cast through void(*)() says that on purpose.
 template <typename Function> void (*Entry(Function* function))() {
     return reinterpret_cast<void (*)()>(function);
@@ -170,5 +278,6 @@ WIN16_EXPORTS = {
     WIN16_EXPORT("TLSWRITE", 7, Entry(TlsWrite)),
     WIN16_EXPORT("TLSPENDING", 8, Entry(TlsPending)),
     WIN16_EXPORT("TLSSHUTDOWN", 9, Entry(TlsShutdown)),
+    WIN16_EXPORT("TLSCONTEXT", 10, Entry(TlsContext)),
     WIN16_EXPORTS_END,
 };

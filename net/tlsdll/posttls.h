@@ -4,8 +4,9 @@
 // socket: the transport feeds it the server's bytes and takes the bytes for the server.
 //
 // The server's certificate must chain to the system's trust store (SSL_CERT_FILE and
-// SSL_CERT_DIR name another) and name the host: the host name (also sent as SNI) or, for a
-// dotted address, the address. TLS 1.2 is the least accepted.
+// SSL_CERT_DIR name another; a store changed between sessions counts at the next) and name the
+// host: the host name (also sent as SNI) or, for a dotted address, the address. TLS 1.2 is the
+// least accepted.
 #pragma once
 
 #include <windows.h>
@@ -30,3 +31,6 @@ typedef BOOL(WINAPI* LPFN_TLSWRITE)(LPCSTR bytes, int length);
 typedef BOOL(WINAPI* LPFN_TLSPENDING)(void);
 // Writes the alert that ends the session into the output.
 typedef void(WINAPI* LPFN_TLSSHUTDOWN)(void);
+// The number of the client context that sessions are made with now: contexts are counted from 1
+// as the library makes them, a new one only when the trust store changed; 0 before the first.
+typedef DWORD(WINAPI* LPFN_TLSCONTEXT)(void);

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -1056,6 +1057,48 @@ TEST_F(NetworkTls, HeaderLongerThanTheSocketBufferComesThroughWhole) {
                 {FiveSamples[0], {"Long Sender", "Long header"}, FiveSamples[1]});
         }
     }
+}
+
+// The program keeps its TLS client context from one poll to the next, and still a trust store
+// changed in between counts at the next poll: the server's authority taken out of SSL_CERT_FILE
+// makes that poll fail as untrusted before any login, put back makes the one after list the mail.
+TEST_F(NetworkTls, AnAuthorityRemovedOrAddedBetweenPollsCountsAtTheNextPoll) {
+    ASSERT_TRUE(server_.AddSampleMails(5));
+    testing_support::TempDir otherDir;
+    peers::TestCertificates other;
+    ASSERT_TRUE(other.Make(otherDir.path())) << other.error();
+    auto read = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string ours = read(certificates_.Authority());
+    const std::string others = read(other.Authority());
+    const auto store = certificateDir_.path() / "store.pem";
+    auto rewrite = [&](const std::string& text) {
+        std::ofstream(store, std::ios::binary | std::ios::trunc) << text;
+    };
+    rewrite(ours);
+    NetProgram program(server_.WinsockPorts());
+    for (const auto& [name, value] : environment_) program.Environment(name, value);
+    program.Environment("SSL_CERT_FILE", store.string());
+    program.Config(Keys(Pop3, server_.password(), {"Security=2", "PollInterval=60"}));
+    auto run = harness_program::RunChangingBetweenPolls(
+        program,
+        {"until socket close", program.DumpTo("trusted.json"), "wait 1", "syscommand 1",
+         "until messagebox Certificate", "answer OK", "wait 1", program.DumpTo("removed.json"),
+         "wait 1", "syscommand 1", "until socket close", program.DumpTo("added.json"), "close"},
+        {{"trusted.json", [&] { rewrite(others); }},
+         {"removed.json", [&] { rewrite(others + ours); }}});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(MessageTexts(run), std::vector<std::string>{"Certificate not trusted"})
+        << JournalText(run);
+    EXPECT_EQ(Sorted(Entries(program.Dump("trusted.json"))), Sorted(FiveSamples));
+    EXPECT_EQ(Sorted(Entries(program.Dump("added.json"))), Sorted(FiveSamples));
+    // Two TLS logins, and the refused poll reached the server only as the client's alert.
+    for (int i = 0; i < 50 && TlsLogins() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(TlsLogins(), 2) << server_.Log();
+    EXPECT_EQ(LogLines({"SSL_accept() failed", "alert"}), 1) << server_.Log();
 }
 
 // SSL/TLS chosen in the Login dialog restarts the network source as a changed login does: the
