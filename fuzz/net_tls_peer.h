@@ -3,9 +3,21 @@
 // handshake with the client over the stand-in WinSock, then sends the run's bytes as its
 // application data, one record for each read, so the client's TLS path hands the protocol
 // client exactly what the plain targets hand it.
+//
+// The server's context is made once, and it gives each session one ticket, which the client keeps
+// and offers at the next run as it does at the next poll: after the first run the handshakes are
+// resumed ones, with a fresh key exchange but no certificate to send, decode or verify.
+//
+// OpenSSL is not built with the sanitizers, so what they check is the code that calls it. Its own
+// heap goes to the C library's allocator rather than ASan's, which made each of its thousands of
+// allocations a handshake slower and checked nothing more, since no instrumented code reads that
+// memory. A leak of OpenSSL's objects is then out of the leak checker's sight here; libFuzzer's
+// memory limit still ends a fuzzing whose memory keeps growing, and the sanitizer build of the
+// tests (the TLS sessions with Dovecot, in-process and through the program) checks such leaks.
 #pragma once
 
 #include <openssl/bio.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -62,6 +74,7 @@ inline bool MakeServerContext(const char* path) {
     bool ready = Server.context != nullptr &&
                  SSL_CTX_use_certificate(Server.context, certificate) == 1 &&
                  SSL_CTX_use_PrivateKey(Server.context, key) == 1;
+    if (ready) SSL_CTX_set_num_tickets(Server.context, 1);
     X509_free(certificate);
     EVP_PKEY_free(key);
     return ready;
@@ -73,9 +86,25 @@ inline void RemoveCertificate() {
     unlink(CertificatePath);
 }
 
-// At start: the server's context, and the client's trust in its certificate, whose file goes
-// at exit.
+// OpenSSL's heap on the C library's allocator (above): these bypass ASan's interceptors.
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void* __libc_realloc(void* block, size_t size);
+extern "C" void __libc_free(void* block);
+inline void* Allocate(size_t size, const char*, int) {
+    return __libc_malloc(size);
+}
+inline void* Reallocate(void* block, size_t size, const char*, int) {
+    return __libc_realloc(block, size);
+}
+inline void Free(void* block, const char*, int) {
+    __libc_free(block);
+}
+
+// At start: OpenSSL's heap, the server's context, and the client's trust in its certificate,
+// whose file goes at exit.
 inline void Initialize() {
+    // Only possible before OpenSSL's first allocation, which nothing before this makes.
+    if (CRYPTO_set_mem_functions(Allocate, Reallocate, Free) != 1) std::abort();
     char* path = CertificatePath;
     int fd = mkstemp(path);
     if (fd < 0) std::abort();

@@ -86,7 +86,7 @@ BOOL TlsHandshaking() {
 BOOL BeginTls(LPCSTR host) {
     ResetTls();
     if (!BindLibrary(&TlsDll)) return FALSE;
-    if (!lpfnTlsBegin(host)) return FALSE;
+    if (!lpfnTlsBegin(host, NetPoll.port)) return FALSE;
     NetTls.active = 1;
     NetTls.handshaking = 1;
     LPCSTR failure = nullptr;

@@ -15,7 +15,9 @@
 
 #include <win16dll.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +28,8 @@ namespace {
 
 struct TLSSESSION {
     SSL* session;
+    std::string host; // as the user gave it, and the port: what a kept session is kept for
+    WORD port;
     BIO* incoming; // the server's bytes, owned by the session
     BIO* outgoing; // the bytes for the server, owned by the session
 };
@@ -90,6 +94,21 @@ TrustStore CurrentTrustStore() {
 struct ContextFree {
     void operator()(SSL_CTX* context) const { SSL_CTX_free(context); }
 };
+struct SessionFree {
+    void operator()(SSL_SESSION* session) const { SSL_SESSION_free(session); }
+};
+
+// A session that a verified server gave for resuming, kept for the host and port it was verified
+// for. Resuming proves that the server holds the secret of that verified session, so the peer is
+// the one that was verified then; the session carries that peer's certificate and verification.
+struct KeptSession {
+    std::string host;
+    WORD port = 0;
+    std::unique_ptr<SSL_SESSION, SessionFree> session;
+};
+
+// A program polls one server, maybe two while its settings change; more hosts are not kept.
+const size_t KeptSessionsMax = 4;
 
 // The client context kept between sessions, with the trust store it read. Each session holds a
 // reference of its own, so a context given up while a session runs lives until that session ends.
@@ -97,6 +116,8 @@ struct KeptContext {
     std::unique_ptr<SSL_CTX, ContextFree> context;
     TrustStore store;
     DWORD number = 0; // of the contexts made since the library was loaded, from 1
+    // The sessions verified with this store; they go with it, so a changed store never resumes.
+    std::vector<KeptSession> sessions;
 };
 
 DWORD ContextsMade = 0;
@@ -108,6 +129,60 @@ KeptContext& Kept() {
     return kept;
 }
 
+// TRUE when the session's server passed the checks: a certificate that chains to the trust store
+// and names the host. A certificate is asked for anyway, so that no mode of the library that
+// skips verification can pass unnoticed.
+BOOL PeerVerified(SSL* session) {
+    X509* peer = SSL_get1_peer_certificate(session);
+    BOOL verified = peer != nullptr && SSL_get_verify_result(session) == X509_V_OK;
+    if (peer != nullptr) X509_free(peer);
+    return verified;
+}
+
+std::vector<KeptSession>::iterator KeptSessionFor(const std::string& host, WORD port) {
+    auto& sessions = Kept().sessions;
+    return std::find_if(sessions.begin(), sessions.end(), [&](const KeptSession& kept) {
+        return kept.port == port && kept.host == host;
+    });
+}
+
+// OpenSSL's word that the server gave the session in progress a session to resume (in TLS 1.3
+// after the handshake, as the server's first record): kept for its host and port in place of the
+// one before, when the server was verified. Answers 1 when the session was taken.
+int KeepSession(SSL* session, SSL_SESSION* resumable) {
+    if (session != Tls.session || !PeerVerified(session)) return 0;
+    auto& sessions = Kept().sessions;
+    auto same = KeptSessionFor(Tls.host, Tls.port);
+    if (same == sessions.end()) {
+        if (sessions.size() >= KeptSessionsMax) sessions.erase(sessions.begin());
+        sessions.push_back(KeptSession{Tls.host, Tls.port, nullptr});
+        same = sessions.end() - 1;
+    }
+    same->session.reset(resumable);
+    return 1;
+}
+
+// The kept session for the host and port, taken out so that it is offered once (a server's
+// session is for one resumption), when it can still be resumed: within its lifetime, and its
+// server's certificate not expired since. Null when there is none.
+SSL_SESSION* TakeKeptSession(const std::string& host, WORD port) {
+    auto& sessions = Kept().sessions;
+    auto kept = KeptSessionFor(host, port);
+    if (kept == sessions.end()) return nullptr;
+    SSL_SESSION* session = kept->session.release();
+    sessions.erase(kept);
+    if (session == nullptr) return nullptr;
+    X509* peer = SSL_SESSION_get0_peer(session);
+    long long age = static_cast<long long>(std::time(nullptr)) - SSL_SESSION_get_time(session);
+    if (SSL_SESSION_is_resumable(session) != 1 || peer == nullptr || age < 0 ||
+        age >= SSL_SESSION_get_timeout(session) ||
+        X509_cmp_current_time(X509_get0_notAfter(peer)) <= 0) {
+        SSL_SESSION_free(session);
+        return nullptr;
+    }
+    return session;
+}
+
 // A context for the trust store as it is now: the kept one, or a new one when the store changed
 // since it was made (or none was made yet). The stamps are taken before the store is read, so a
 // change while it is read shows at the next session.
@@ -116,6 +191,7 @@ SSL_CTX* ContextForTrustStore() {
     KeptContext& kept = Kept();
     TrustStore store = CurrentTrustStore();
     if (kept.context != nullptr && kept.store == store) return kept.context.get();
+    kept.sessions.clear();
     kept.context.reset();
     std::unique_ptr<SSL_CTX, ContextFree> context(SSL_CTX_new(TLS_client_method()));
     if (context == nullptr) return nullptr;
@@ -123,6 +199,11 @@ SSL_CTX* ContextForTrustStore() {
     SSL_CTX_set_verify(context.get(), SSL_VERIFY_PEER, nullptr);
     // Without a trust store every certificate fails as untrusted, which is the message it earns.
     SSL_CTX_set_default_verify_paths(context.get());
+    // The sessions servers give for resuming are kept here (KeptSessions), not in OpenSSL's cache,
+    // which a client never looks up.
+    SSL_CTX_set_session_cache_mode(context.get(),
+                                   SSL_SESS_CACHE_CLIENT | SSL_SESS_CACHE_NO_INTERNAL_STORE);
+    SSL_CTX_sess_set_new_cb(context.get(), KeepSession);
     ERR_clear_error();
     kept.context = std::move(context);
     kept.store = std::move(store);
@@ -159,10 +240,12 @@ void WINAPI TlsEnd() {
     Tls = {};
 }
 
-BOOL WINAPI TlsBegin(LPCSTR host) {
+BOOL WINAPI TlsBegin(LPCSTR host, WORD port) {
     TlsEnd();
     SSL_CTX* context = ContextForTrustStore();
     if (context == nullptr) return FALSE;
+    Tls.host = host;
+    Tls.port = port;
     Tls.session = SSL_new(context);
     Tls.incoming = BIO_new(BIO_s_mem());
     Tls.outgoing = BIO_new(BIO_s_mem());
@@ -191,6 +274,11 @@ BOOL WINAPI TlsBegin(LPCSTR host) {
         TlsEnd();
         return FALSE;
     }
+    // The session is offered to the server; one it no longer knows is a full handshake.
+    if (SSL_SESSION* resumable = TakeKeptSession(Tls.host, Tls.port)) {
+        SSL_set_session(Tls.session, resumable);
+        SSL_SESSION_free(resumable);
+    }
     return TRUE;
 }
 
@@ -211,12 +299,9 @@ int WINAPI TlsHandshake(LPCSTR* failure) {
     ERR_clear_error();
     int done = SSL_do_handshake(Tls.session);
     if (done == 1) {
-        // The handshake ends only with a verified peer; a certificate is asked for anyway, so
-        // that no mode of the library that skips verification can pass unnoticed.
-        X509* peer = SSL_get1_peer_certificate(Tls.session);
-        BOOL verified = peer != nullptr && SSL_get_verify_result(Tls.session) == X509_V_OK;
-        if (peer != nullptr) X509_free(peer);
-        if (!verified) {
+        // The handshake ends only with a verified peer (a resumed session's is the one verified
+        // when the session was made).
+        if (!PeerVerified(Tls.session)) {
             *failure = "Certificate not trusted";
             return -1;
         }
@@ -261,6 +346,10 @@ DWORD WINAPI TlsContext() {
     return Kept().context != nullptr ? Kept().number : 0;
 }
 
+BOOL WINAPI TlsResumed() {
+    return Tls.session != nullptr && SSL_session_reused(Tls.session) == 1;
+}
+
 // The table holds untyped entry points; a cast through void(*)() says that on purpose.
 template <typename Function> void (*Entry(Function* function))() {
     return reinterpret_cast<void (*)()>(function);
@@ -279,5 +368,6 @@ WIN16_EXPORTS = {
     WIN16_EXPORT("TLSPENDING", 8, Entry(TlsPending)),
     WIN16_EXPORT("TLSSHUTDOWN", 9, Entry(TlsShutdown)),
     WIN16_EXPORT("TLSCONTEXT", 10, Entry(TlsContext)),
+    WIN16_EXPORT("TLSRESUMED", 11, Entry(TlsResumed)),
     WIN16_EXPORTS_END,
 };

@@ -11,8 +11,10 @@
 
 #include <windows.h>
 
-// Makes the session for `host`, ending one that was there; FALSE when none could be made.
-typedef BOOL(WINAPI* LPFN_TLSBEGIN)(LPCSTR host);
+// Makes the session for `host` at `port`, ending one that was there; FALSE when none could be
+// made. A session the same host and port gave before, with the same trust store, is offered for
+// resuming.
+typedef BOOL(WINAPI* LPFN_TLSBEGIN)(LPCSTR host, WORD port);
 // Frees the session; nothing when there is none.
 typedef void(WINAPI* LPFN_TLSEND)(void);
 // Puts the server's bytes into the session's input; FALSE when they cannot be kept.
@@ -34,3 +36,5 @@ typedef void(WINAPI* LPFN_TLSSHUTDOWN)(void);
 // The number of the client context that sessions are made with now: contexts are counted from 1
 // as the library makes them, a new one only when the trust store changed; 0 before the first.
 typedef DWORD(WINAPI* LPFN_TLSCONTEXT)(void);
+// TRUE when the session in progress resumed one that the server gave before.
+typedef BOOL(WINAPI* LPFN_TLSRESUMED)(void);

@@ -321,12 +321,18 @@ bool DovecotServer::Start() {
                 "/passwd\n}\n";
         conf += "userdb {\n  driver = static\n  args = uid=" + std::to_string(mailUid_) +
                 " gid=" + std::to_string(mailGid_) + " home=" + d + "/mail\n}\n";
-        conf += "service imap-login {\n  chroot =\n  inet_listener imap {\n    address = "
+        // One lasting login process a protocol serves every connection, so the TLS sessions it
+        // gives can be resumed (a process a connection knows none of its predecessors' keys).
+        const std::string lasting =
+            lastingLogins_ ? "  service_count = 0\n  process_min_avail = 1\n" : "";
+        conf += "service imap-login {\n  chroot =\n" + lasting +
+                "  inet_listener imap {\n    address = "
                 "127.0.0.1\n    port = " +
                 std::to_string(imapPort_) +
                 "\n  }\n  inet_listener imaps {\n    address = 127.0.0.1\n    port = " +
                 std::to_string(imapsPort_) + "\n  }\n}\n";
-        conf += "service pop3-login {\n  chroot =\n  inet_listener pop3 {\n    address = "
+        conf += "service pop3-login {\n  chroot =\n" + lasting +
+                "  inet_listener pop3 {\n    address = "
                 "127.0.0.1\n    port = " +
                 std::to_string(pop3Port_) +
                 "\n  }\n  inet_listener pop3s {\n    address = 127.0.0.1\n    port = " +

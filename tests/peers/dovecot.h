@@ -62,6 +62,11 @@ class DovecotServer {
         tlsKey_ = std::move(key);
     }
 
+    // For a server not yet started: one login process a protocol that lasts and serves every
+    // connection (Dovecot's high-performance mode) instead of one a connection, so that a TLS
+    // session it gave can be resumed.
+    void UseLastingLoginProcesses() { lastingLogins_ = true; }
+
     // Writes the configuration, starts `dovecot -F` and waits until both ports accept. False,
     // with the reason in error() (and the server's log), when it cannot.
     bool Start();
@@ -112,6 +117,7 @@ class DovecotServer {
     std::uint16_t imapsPort_ = 0;
     std::filesystem::path tlsCertificate_;
     std::filesystem::path tlsKey_;
+    bool lastingLogins_ = false;
     pid_t pid_ = -1;
     uid_t mailUid_ = 0;
     gid_t mailGid_ = 0;

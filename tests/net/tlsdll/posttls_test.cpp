@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -97,8 +98,10 @@ struct Library {
     LPFN_TLSDRAIN drain = nullptr;
     LPFN_TLSHANDSHAKE handshake = nullptr;
     LPFN_TLSREAD read = nullptr;
+    LPFN_TLSWRITE write = nullptr;
     LPFN_TLSSHUTDOWN shutdown = nullptr;
     LPFN_TLSCONTEXT context = nullptr;
+    LPFN_TLSRESUMED resumed = nullptr;
 };
 
 template <typename Function> bool Bind(HINSTANCE library, LPCSTR name, Function* function) {
@@ -108,8 +111,9 @@ template <typename Function> bool Bind(HINSTANCE library, LPCSTR name, Function*
 
 // What one session came to.
 struct Outcome {
-    std::string result; // "" when the server's greeting came through the session, else why not
-    DWORD context = 0;  // the library's context during the session
+    std::string result;       // "" when the server's answer came through the session, else why not
+    DWORD context = 0;        // the library's context during the session
+    bool resumed = false;     // the session resumed one the server gave before
     long long storeBytes = 0; // read by the process while the session was begun
 };
 
@@ -122,6 +126,7 @@ class TlsContext : public ::testing::Test {
         ASSERT_TRUE(other_.Make(dir_.path() / "other")) << other_.error();
         server_.UseTls(ours_.Certificate(peers::CertificateKind::Good),
                        ours_.Key(peers::CertificateKind::Good));
+        server_.UseLastingLoginProcesses();
         ASSERT_TRUE(server_.Start()) << server_.error() << "\n" << server_.Log();
         fs::create_directories(directory_);
         Rewrite(store_, ReadFile(ours_.Authority()));
@@ -133,12 +138,12 @@ class TlsContext : public ::testing::Test {
         HINSTANCE handle = LoadLibrary("POSTTLS.DLL");
         ASSERT_GE(handle, HINSTANCE(32)) << "POSTTLS.DLL is not beside the program";
         tls_.handle = handle;
-        ASSERT_TRUE(Bind(handle, "TLSBEGIN", &tls_.begin) && Bind(handle, "TLSEND", &tls_.end) &&
-                    Bind(handle, "TLSFEED", &tls_.feed) && Bind(handle, "TLSDRAIN", &tls_.drain) &&
-                    Bind(handle, "TLSHANDSHAKE", &tls_.handshake) &&
-                    Bind(handle, "TLSREAD", &tls_.read) &&
-                    Bind(handle, "TLSSHUTDOWN", &tls_.shutdown) &&
-                    Bind(handle, "TLSCONTEXT", &tls_.context));
+        ASSERT_TRUE(
+            Bind(handle, "TLSBEGIN", &tls_.begin) && Bind(handle, "TLSEND", &tls_.end) &&
+            Bind(handle, "TLSFEED", &tls_.feed) && Bind(handle, "TLSDRAIN", &tls_.drain) &&
+            Bind(handle, "TLSHANDSHAKE", &tls_.handshake) && Bind(handle, "TLSREAD", &tls_.read) &&
+            Bind(handle, "TLSWRITE", &tls_.write) && Bind(handle, "TLSSHUTDOWN", &tls_.shutdown) &&
+            Bind(handle, "TLSCONTEXT", &tls_.context) && Bind(handle, "TLSRESUMED", &tls_.resumed));
     }
 
     void TearDown() override {
@@ -161,13 +166,36 @@ class TlsContext : public ::testing::Test {
         return tls_.feed(bytes.data(), static_cast<int>(bytes.size()));
     }
 
-    // One session with the server's POP3 port for TLS from the first byte, up to its greeting.
-    Outcome Session() {
+    // One line through the session (the server's bytes taken as they come); "" when none came.
+    std::string ReadLine(peers::LineClient& client) {
+        std::string line;
+        char buffer[512];
+        for (int round = 0; round < 20 && line.find("\r\n") == std::string::npos; ++round) {
+            int count = tls_.read(buffer, sizeof buffer);
+            if (count < 0) return "";
+            if (count > 0)
+                line.append(buffer, static_cast<size_t>(count));
+            else if (!Take(client))
+                return "";
+        }
+        return line;
+    }
+
+    // One POP3 session with `host`, over TLS from the first byte or by STARTTLS on the plain
+    // port: the handshake, then the greeting (from the first byte) or the answer to QUIT.
+    Outcome Session(const char* host = "127.0.0.1", bool startTls = false) {
         Outcome outcome;
         peers::LineClient client;
-        if (!client.Connect(server_.pop3sPort())) return {"no connection"};
+        std::uint16_t port = startTls ? server_.pop3Port() : server_.pop3sPort();
+        if (!client.Connect(port)) return {"no connection"};
+        if (startTls) {
+            std::string line;
+            if (client.ReadLine(line, 10s) != peers::ReadStatus::Data || !client.Send("STLS\r\n") ||
+                client.ReadLine(line, 10s) != peers::ReadStatus::Data || !line.starts_with("+OK"))
+                return {"STLS refused"};
+        }
         long long before = BytesRead();
-        if (!tls_.begin("127.0.0.1")) return {"no session"};
+        if (!tls_.begin(host, port)) return {"no session"};
         outcome.storeBytes = BytesRead() - before;
         outcome.context = tls_.context();
         LPCSTR failure = nullptr;
@@ -181,20 +209,13 @@ class TlsContext : public ::testing::Test {
             outcome.result = failure != nullptr ? failure : "the server went away";
             return outcome;
         }
-        std::string greeting;
-        char buffer[512];
-        for (int round = 0; round < 20 && greeting.find("\r\n") == std::string::npos; ++round) {
-            int count = tls_.read(buffer, sizeof buffer);
-            if (count < 0) break;
-            if (count > 0)
-                greeting.append(buffer, static_cast<size_t>(count));
-            else if (!Take(client))
-                break;
-        }
+        outcome.resumed = tls_.resumed();
+        if (startTls && (!tls_.write("QUIT\r\n", 6) || !Flush(client))) return {"no QUIT"};
+        std::string answer = ReadLine(client);
         tls_.shutdown();
         Flush(client);
         tls_.end();
-        outcome.result = greeting.starts_with("+OK") ? "" : "greeting: " + greeting;
+        outcome.result = answer.starts_with("+OK") ? "" : "answer: " + answer;
         return outcome;
     }
 
@@ -278,6 +299,39 @@ TEST_F(TlsContext, AChangedTrustStoreCountsAtTheNextSession) {
         EXPECT_NE(outcome.context, 0u);
         EXPECT_EQ(outcome.context != last, step.newContext);
         last = outcome.context;
+    }
+}
+
+// A session resumes the one its host and port gave before, so a poll after the first skips the
+// certificate's checks, which the first made; another host or port, or a changed trust store,
+// never resumes a session (each then checks the certificate anew and passes on its own).
+TEST_F(TlsContext, ASessionResumesOnlyForItsHostAndPortAndTrustStore) {
+    struct Step {
+        const char* name;
+        const char* host;
+        bool startTls;
+        std::function<void()> change;
+        bool resumed;
+    };
+    const Step steps[] = {
+        {"the first session", "127.0.0.1", false, [] {}, false},
+        {"the same host and port", "127.0.0.1", false, [] {}, true},
+        {"and again", "127.0.0.1", false, [] {}, true},
+        {"the host by name", "localhost", false, [] {}, false},
+        {"the host by name again", "localhost", false, [] {}, true},
+        {"the address again", "127.0.0.1", false, [] {}, true},
+        {"STARTTLS on the plain port", "127.0.0.1", true, [] {}, false},
+        {"the trust store written anew", "127.0.0.1", false,
+         [&] { Rewrite(store_, ReadFile(ours_.Authority()) + ReadFile(other_.Authority())); },
+         false},
+        {"the same host and port after that", "127.0.0.1", false, [] {}, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        Outcome outcome = Session(step.host, step.startTls);
+        EXPECT_EQ(outcome.result, "");
+        EXPECT_EQ(outcome.resumed, step.resumed);
     }
 }
 
