@@ -6,13 +6,15 @@
 // folders down, Mail/Folders/Inbox/new.mbx. The folder is mapped as C:.
 //
 // SizeCheck is what the program's size check does on every poll: a directory search of
-// "C:\MH\*.*" adding up the sizes. StatFloor is its anchor: a bare loop of one status call per
-// file. Open opens the mailbox by a four-name DOS path, once as the
+// "C:\MH\*.*" adding up the sizes. On a local file system the folder is watched, so this is the
+// search of a folder whose entries have not changed since the last one. FirstSizeCheck is the
+// first one after start-up, which reads the folder. StatFloor is their anchor: a bare loop of one
+// status call per file. Open opens the mailbox by a four-name DOS path, once as the
 // host spells it and once upper-cased as a DOS program types it; Status asks for its attributes.
 //
 // `dos_bench --repeat WHAT COUNT` runs one of them COUNT times and nothing else, for counting host
 // calls: `strace -c -f bin/dos_bench --repeat open-upper 1000` (see scripts/bench-dos.sh).
-#include "dos/dos_namespace.h"
+#include "dos/dos_internal.h"
 
 #include <benchmark/benchmark.h>
 #include <dos.h>
@@ -69,14 +71,29 @@ bool OpenOnce(const char* path) {
     return true;
 }
 
-void BM_SizeCheck(benchmark::State& state) {
+// `watched` false: the folder is left to the stamp rule, as one on a network share would be.
+void BM_SizeCheck(benchmark::State& state, bool watched) {
+    win16::dos::SetFolderWatching(watched);
     if (SizeCheck() == 0) {
         state.SkipWithError("the folder is empty or unreadable");
+        return;
+    }
+    if (watched && win16::dos::WatchedFolders() == 0) {
+        state.SkipWithError("the folder is not watched (not a local file system?)");
         return;
     }
     for (auto _ : state) benchmark::DoNotOptimize(SizeCheck());
     state.counters["files/s"] = benchmark::Counter(static_cast<double>(kFiles),
                                                    benchmark::Counter::kIsIterationInvariantRate);
+    win16::dos::SetFolderWatching(true);
+}
+
+// The first size check of a process: the folder is read and every file is asked about.
+void BM_FirstSizeCheck(benchmark::State& state) {
+    for (auto _ : state) {
+        win16::dos::ForgetAllFolders();
+        benchmark::DoNotOptimize(SizeCheck());
+    }
 }
 
 // The anchor: one status call for each file of the folder and nothing else, the least that any
@@ -131,11 +148,15 @@ void BM_Status(benchmark::State& state) {
 // One operation COUNT times: what strace counts is then that operation's host calls, plus the
 // start-up's.
 int Repeat(const std::string& what, long count) {
+    // As on a network share: the folder is not watched.
+    if (what == "size-check-stamps") win16::dos::SetFolderWatching(false);
     unsigned attrib = 0;
     for (long i = 0; i < count; ++i) {
         bool ok = true;
-        if (what == "size-check")
+        if (what == "size-check" || what == "size-check-stamps")
             ok = SizeCheck() != 0;
+        else if (what == "first-size-check")
+            ok = (win16::dos::ForgetAllFolders(), SizeCheck() != 0);
         else if (what == "open-exact")
             ok = OpenOnce(kExactPath);
         else if (what == "open-upper")
@@ -166,7 +187,13 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--repeat") == 0)
         return Repeat(argv[2], std::strtol(argv[3], nullptr, 10));
 
-    benchmark::RegisterBenchmark("SizeCheck/10000", BM_SizeCheck)
+    benchmark::RegisterBenchmark("SizeCheck/10000", BM_SizeCheck, true)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("SizeCheck/10000/stamps", BM_SizeCheck, false)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("FirstSizeCheck/10000", BM_FirstSizeCheck)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     fs::path folder = data / "MH";

@@ -2,10 +2,12 @@
 # The DOS namespace's benchmark: builds bench/dos_bench in release mode, runs it (its data, a
 # folder of 10 000 numbered files and a mailbox four folders down, is made under /tmp on the
 # first run and kept), and counts the host calls of each operation with strace. It prints each
-# figure as a ratio against its anchor: the size check against a bare loop of one status call per
-# file, the opens and the status against the host's own open of the same file, all measured in
-# the same run, beside the same ratios before the folder tables (docs/benchmarks.md, "The DOS
-# namespace"). The host calls of each are counted against those before.
+# figure as a ratio against its anchor: the size checks (of the watched folder, of the same
+# folder under the stamp rule as on a network share, and the first one, which reads the folder)
+# against a bare loop of one status call per file, the opens and the status against the host's
+# own open of the same file, all measured in the same run, beside the same ratios before the
+# folder tables (docs/benchmarks.md, "The DOS namespace"). The host calls of each are counted
+# against those before.
 #
 #   BUILD=/path/to/build  POSTLET_BENCH_DATA=/tmp/...  scripts/bench-dos.sh
 set -euo pipefail
@@ -17,10 +19,12 @@ export POSTLET_BENCH_DATA=${POSTLET_BENCH_DATA:-/tmp/postlet-dos-bench}
 # Before the folder tables, as multiples of the same run's anchors (docs/benchmarks.md, "The DOS
 # namespace"): the machine's load moves every figure, their ratios to the anchors much less.
 BEFORE_SIZE=4.1-6.5
+BEFORE_FIRST_SIZE=-
 BEFORE_OPEN_EXACT=3.4-6.4
 BEFORE_OPEN_UPPER=13-15
 BEFORE_STATUS_UPPER=8-14
-declare -A OLD_CALLS=([size-check]=40017 [open-exact]=12 [open-upper]=40 [status-upper]=37)
+declare -A OLD_CALLS=([size-check]=40017 [size-check-stamps]=40017 [first-size-check]=40017
+    [open-exact]=12 [open-upper]=40 [status-upper]=37)
 
 if ! command -v strace >/dev/null; then
     if [ "$(id -u)" = 0 ]; then
@@ -47,6 +51,8 @@ trap 'rm -f "$OUT"' EXIT
 median() { awk -F, -v n="\"$1_median\"" '$1 == n { print $3 }' "$OUT"; }
 
 SIZE=$(median SizeCheck/10000/real_time)
+SIZE_STAMPS=$(median SizeCheck/10000/stamps/real_time)
+FIRST_SIZE=$(median FirstSizeCheck/10000/real_time)
 FLOOR=$(median StatFloor/10000/real_time)
 OPEN_FLOOR=$(median OpenFloor)
 OPEN_EXACT=$(median Open/exact)
@@ -55,9 +61,11 @@ STATUS_UPPER=$(median Status/upper)
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo "anchors: one fstatat per file of the folder; the host's own open of the file by its host path"
-printf '%-34s %10s %10s %10s %10s\n' "work" "now" "anchor" "now/anchor" "before"
-row() { printf '%-34s %7.2f %s %7.2f %s %10s %10s\n' "$1" "$2" "$4" "$3" "$4" "$(ratio "$2" "$3")" "$5"; }
-row "size check, 10 000 files" "$SIZE" "$FLOOR" ms "$BEFORE_SIZE"
+printf '%-38s %10s %10s %10s %10s\n' "work" "now" "anchor" "now/anchor" "before"
+row() { printf '%-38s %7.2f %s %7.2f %s %10s %10s\n' "$1" "$2" "$4" "$3" "$4" "$(ratio "$2" "$3")" "$5"; }
+row "size check, 10 000 files, watched" "$SIZE" "$FLOOR" ms "$BEFORE_SIZE"
+row "the same under the stamp rule" "$SIZE_STAMPS" "$FLOOR" ms "$BEFORE_SIZE"
+row "first size check (reads the folder)" "$FIRST_SIZE" "$FLOOR" ms "$BEFORE_FIRST_SIZE"
 row "open by 4 names, host's spelling" "$OPEN_EXACT" "$OPEN_FLOOR" us "$BEFORE_OPEN_EXACT"
 row "open by 4 names, upper case" "$OPEN_UPPER" "$OPEN_FLOOR" us "$BEFORE_OPEN_UPPER"
 row "status by 4 names, upper case" "$STATUS_UPPER" "$OPEN_FLOOR" us "$BEFORE_STATUS_UPPER"
@@ -71,14 +79,14 @@ calls() {
 }
 BASE=$(calls nothing 0)
 echo
-printf '%-16s %10s %10s %10s %s\n' "operation" "first" "then" "before" "(host calls each, strace -c -f)"
-for op in size-check open-exact open-upper status-upper; do
+printf '%-18s %10s %10s %10s %s\n' "operation" "first" "then" "before" "(host calls each, strace -c -f)"
+for op in size-check size-check-stamps first-size-check open-exact open-upper status-upper; do
     n=200
-    [ "$op" = size-check ] && n=10
+    case $op in *size-check*) n=10 ;; esac
     ONE=$(calls "$op" 1)
     MORE=$(calls "$op" $((n + 1)))
     FIRST=$((ONE - BASE))
     THEN=$(awk -v m="$MORE" -v o="$ONE" -v n="$n" 'BEGIN { printf "%.1f", (m - o) / n }')
-    printf '%-16s %10s %10s %10s  %s x fewer\n' "$op" "$FIRST" "$THEN" "${OLD_CALLS[$op]}" \
+    printf '%-18s %10s %10s %10s  %s x fewer\n' "$op" "$FIRST" "$THEN" "${OLD_CALLS[$op]}" \
         "$(ratio "${OLD_CALLS[$op]}" "$THEN")"
 done

@@ -50,8 +50,8 @@ class UniqueFd {
 
 inline constexpr int kDriveCount = 26; // A: to Z:
 
-// The host folder of a drive (0 = A:), or nullopt when the drive is not mapped.
-std::optional<std::filesystem::path> DriveRoot(int drive);
+// The host folder of a drive (0 = A:), or null when the drive is not mapped.
+const std::filesystem::path* DriveRoot(int drive);
 // The current directory of a mapped drive, as the host names of its folders below the root.
 const std::vector<std::string>& DriveDirectory(int drive);
 void SetDriveDirectory(int drive, std::vector<std::string> names);
@@ -66,12 +66,12 @@ int CurrentDrive();
 // current directory's names (already host names) first. Null when the path can name nothing.
 struct ParsedPath {
     int drive = 0;
-    std::filesystem::path root;
+    std::string root; // a host path
     std::vector<std::string> names;
 };
 std::optional<ParsedPath> ParseDosPath(std::string_view dosPath);
 // The host path the names make when each is taken exactly as given.
-std::filesystem::path ExactHostPath(const ParsedPath& parsed);
+std::string ExactHostPath(const ParsedPath& parsed);
 
 // A DOS path resolved to the host: the drive, the host names of the folders below its root (the
 // last one possibly missing under Lookup::Creatable), and the host path they make.
@@ -123,6 +123,7 @@ struct FolderEntry {
     bool program = false;
     bool hostProgram = false;
     unsigned char type = 0; // the folder's own word on its kind (DT_REG, ...; 0: unknown)
+    uint32_t listed = 0;    // its place in the host's listing when the folder was read
 };
 // Sorts the entries of one folder by the names they are seen under and gives each a short name
 // that is unique in the folder.
@@ -198,7 +199,11 @@ struct KnownStatus {
     EntryStatus status;
     bool hostProgram = false;
     bool known = false;
+    bool vouchable = false; // a plain file with no other name, whose changes a watch hears of
 };
+// What a search needs of an entry, from the entry's status.
+KnownStatus SearchStatus(const FolderEntry& entry, const struct stat& status,
+                         const Credentials& credentials);
 // The statuses a watch keeps, in the order of the table's entries, with the credentials the
 // read-only bits were decided under and where the next look at entries a watch cannot vouch for
 // begins (see folder_tables.cpp).
@@ -222,9 +227,10 @@ struct FolderView {
     bool trusted = false;
     std::shared_ptr<KnownStatuses> known;
 };
-// The statuses that reading a folder took of its entries (those without a dot), by host name:
-// as fresh as any taken just after.
-using FreshStatuses = std::unordered_map<std::string, struct stat>;
+// The statuses that reading a folder took of its entries (those without a dot), as fresh as any
+// taken just after, by the entries' places in the host's listing (FolderEntry::listed); empty
+// when the folder was not read.
+using FreshStatuses = std::vector<KnownStatus>;
 // The table of a host folder, read afresh unless the remembered one is current; `folderFd` is an
 // open descriptor of the folder, or -1 to reach it by its path. One status call when remembered.
 // Null table when the path names no folder that can be read. When the folder is read and `fresh`

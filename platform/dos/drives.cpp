@@ -193,9 +193,9 @@ bool Mapped(int drive) {
 
 } // namespace
 
-std::optional<std::filesystem::path> DriveRoot(int drive) {
-    if (!Mapped(drive)) return std::nullopt;
-    return State().drives[drive].root;
+const std::filesystem::path* DriveRoot(int drive) {
+    if (!Mapped(drive)) return nullptr;
+    return &State().drives[drive].root;
 }
 
 const std::vector<std::string>& DriveDirectory(int drive) {

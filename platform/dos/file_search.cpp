@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
-#include <dirent.h>
 #include <fcntl.h>
 
 namespace win16::dos {
@@ -80,13 +79,6 @@ std::optional<uint32_t> ReadId(const find_t* found) {
     return id;
 }
 
-// Whether a watch can vouch for an entry's status from now on: a plain file with no other name,
-// as the folder says and its status confirms (see folder_tables.cpp).
-bool Vouchable(const FolderEntry& entry, const struct stat& status) {
-    return entry.type == DT_REG && !entry.program && S_ISREG(status.st_mode) &&
-           status.st_nlink == 1;
-}
-
 // The entries of a folder whose short names match a pattern with wildcards, each with a current
 // status: what the folder's watch vouches for, what reading the folder took just now, and one
 // status call for each of the rest. Empty with `stale` set when an entry's status shows an
@@ -111,7 +103,6 @@ std::vector<Match> MatchTable(int fd, const FolderView& view, const FreshStatuse
     struct Looked {
         uint32_t index = 0;
         bool matched = false;
-        bool present = false;
         KnownStatus status;
     };
     std::vector<Looked> looked;
@@ -125,45 +116,33 @@ std::vector<Match> MatchTable(int fd, const FolderView& view, const FreshStatuse
         Looked& look = looked.emplace_back();
         look.index = i;
         look.matched = match;
-        if (known != nullptr && known->entries[i].known) {
-            look.present = true;
+        if (known != nullptr && known->entries[i].known)
             look.status = known->entries[i];
-        } else {
+        else if (!fresh.empty() && fresh[entry.listed].known) {
+            look.status = fresh[entry.listed];
+            if (known != nullptr && look.status.vouchable) known->entries[i] = look.status;
+        } else
             asked.push_back(looked.size() - 1);
-        }
     }
 
-    std::vector<struct stat> statuses(asked.size());
-    std::vector<char> present(asked.size());
-    std::vector<char> took(asked.size()); // asked the host, not taken from reading the folder
     InParts(asked.size(), [&](size_t from, size_t to) {
         for (size_t k = from; k < to; ++k) {
-            const std::string& name = entries[looked[asked[k]].index].hostName;
-            if (auto it = fresh.empty() ? fresh.end() : fresh.find(name); it != fresh.end()) {
-                statuses[k] = it->second;
-                present[k] = 1;
-            } else {
-                present[k] = ::fstatat(fd, name.c_str(), &statuses[k], 0) == 0;
-                took[k] = 1;
-            }
+            Looked& look = looked[asked[k]];
+            const FolderEntry& entry = entries[look.index];
+            struct stat status {};
+            // An entry gone since the folder was read is no longer there to report.
+            if (::fstatat(fd, entry.hostName.c_str(), &status, 0) == 0)
+                look.status = SearchStatus(entry, status, credentials);
         }
     });
-    CountEntryStatusCalls(static_cast<size_t>(std::count(took.begin(), took.end(), 1)));
-    for (size_t k = 0; k < asked.size(); ++k) {
-        Looked& look = looked[asked[k]];
-        if (!present[k]) continue; // gone since the folder was read: no longer there to report
-        const FolderEntry& entry = entries[look.index];
-        look.present = true;
-        look.status.hostProgram = IsHostProgramStatus(entry.hostName, statuses[k]);
-        look.status.status = StatusFromHost(statuses[k], entry.hostName, credentials);
-        look.status.known = true;
-        if (known != nullptr && Vouchable(entry, statuses[k]))
-            known->entries[look.index] = look.status;
-    }
+    CountEntryStatusCalls(asked.size());
+    if (known != nullptr)
+        for (size_t k : asked)
+            if (looked[k].status.vouchable) known->entries[looked[k].index] = looked[k].status;
 
     std::vector<Match> matches;
     for (const Looked& look : looked) {
-        if (!look.present) continue;
+        if (!look.status.known) continue;
         const FolderEntry& entry = entries[look.index];
         if (entry.hostName.find('.') == std::string::npos &&
             look.status.hostProgram != entry.hostProgram) {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -95,6 +96,19 @@ EntryStatus DosView(const struct stat& st, std::string_view hostName, bool writa
 EntryStatus StatusFromHost(const struct stat& status, std::string_view hostName,
                            const Credentials& credentials) {
     return DosView(status, hostName, Writable(status, credentials));
+}
+
+KnownStatus SearchStatus(const FolderEntry& entry, const struct stat& status,
+                         const Credentials& credentials) {
+    KnownStatus known;
+    known.status = StatusFromHost(status, entry.hostName, credentials);
+    known.hostProgram = IsHostProgramStatus(entry.hostName, status);
+    known.known = true;
+    // A sub-folder's times move with what happens inside it, a link's with its target, and a file
+    // with another name may be written through that one: no watch on this folder hears of those.
+    known.vouchable =
+        entry.type == DT_REG && !entry.program && S_ISREG(status.st_mode) && status.st_nlink == 1;
+    return known;
 }
 
 // One entry alone asks the host's own access check, which knows more (access lists, immutable

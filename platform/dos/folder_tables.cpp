@@ -154,7 +154,12 @@ bool ReadNames(int fd, std::vector<FolderEntry>& entries) {
             at += entry->d_reclen;
             std::string_view name = entry->d_name;
             if (name == "." || name == "..") continue;
-            entries.push_back({std::string(name), {}, false, false, entry->d_type});
+            entries.push_back({std::string(name),
+                               {},
+                               false,
+                               false,
+                               entry->d_type,
+                               static_cast<uint32_t>(entries.size())});
         }
     }
 }
@@ -170,9 +175,10 @@ const KnownStatus* KnownBefore(const FolderView* before, std::string_view hostNa
 }
 
 // Reads a folder's table. `before` is the folder's last table when a watch has kept its statuses
-// since: the entries it vouches for are not asked about again.
-std::shared_ptr<const FolderTable> ReadTable(int fd, FreshStatuses* fresh,
-                                             const FolderView* before) {
+// since: the entries it vouches for are not asked about again. The statuses taken on the way
+// are left in `fresh`.
+std::shared_ptr<const FolderTable> ReadTable(int fd, const Credentials& credentials,
+                                             FreshStatuses& fresh, const FolderView* before) {
     std::vector<FolderEntry> entries;
     if (!ReadNames(fd, entries)) return nullptr;
     // Only a name without a dot may be a host program, and only a regular file (or a link to
@@ -188,35 +194,42 @@ std::shared_ptr<const FolderTable> ReadTable(int fd, FreshStatuses* fresh,
         }
         asked.push_back(i);
     }
-    std::vector<struct stat> statuses(asked.size());
-    std::vector<char> present(asked.size());
+    fresh.assign(asked.empty() ? 0 : entries.size(), KnownStatus{});
     InParts(asked.size(), [&](size_t from, size_t to) {
-        for (size_t k = from; k < to; ++k)
-            present[k] = ::fstatat(fd, entries[asked[k]].hostName.c_str(), &statuses[k], 0) == 0;
+        for (size_t k = from; k < to; ++k) {
+            const FolderEntry& entry = entries[asked[k]];
+            struct stat status {};
+            if (::fstatat(fd, entry.hostName.c_str(), &status, 0) == 0)
+                fresh[entry.listed] = SearchStatus(entry, status, credentials);
+        }
     });
     CountEntryStatusCalls(asked.size());
-    for (size_t k = 0; k < asked.size(); ++k) {
-        if (!present[k]) continue;
-        FolderEntry& entry = entries[asked[k]];
-        entry.hostProgram = IsHostProgramStatus(entry.hostName, statuses[k]);
-        if (fresh != nullptr) fresh->emplace(entry.hostName, statuses[k]);
-    }
+    for (uint32_t i : asked) entries[i].hostProgram = fresh[i].hostProgram;
     AssignShortNames(entries);
     ++State().reads;
     return std::make_shared<const FolderTable>(std::move(entries));
 }
 
-// The statuses a new table of a watched folder starts with: those the last one still vouched for.
-std::shared_ptr<KnownStatuses> CarriedStatuses(const FolderTable& table, const FolderView* before) {
+// The statuses a new table of a watched folder starts with: those the last one still vouched for
+// under the same credentials, and those taken while reading the folder.
+std::shared_ptr<KnownStatuses> StartingStatuses(const FolderTable& table, const FolderView* before,
+                                                const Credentials& credentials,
+                                                const FreshStatuses& fresh) {
     auto known = std::make_shared<KnownStatuses>();
-    known->entries.resize(table.Entries().size());
-    if (before == nullptr || !before->known) return known;
-    known->credentials = before->known->credentials;
-    known->sweep = before->known->sweep;
     const auto& entries = table.Entries();
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (const KnownStatus* was = KnownBefore(before, entries[i].hostName, entries[i].program))
+    known->entries.resize(entries.size());
+    known->credentials = credentials;
+    if (before != nullptr && before->known) {
+        known->sweep = before->known->sweep;
+        if (!(before->known->credentials == credentials)) before = nullptr;
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const FolderEntry& entry = entries[i];
+        if (!fresh.empty() && fresh[entry.listed].vouchable)
+            known->entries[i] = fresh[entry.listed];
+        else if (const KnownStatus* was = KnownBefore(before, entry.hostName, entry.program))
             known->entries[i] = *was;
+    }
     return known;
 }
 
@@ -343,12 +356,16 @@ FolderView ViewFolder(const std::string& folder, int folderFd, FreshStatuses* fr
         Drop(it);
     }
     if (watch < 0) watch = WatchFolder(fd.get());
-    view.table = ReadTable(fd.get(), fresh, before.table ? &before : nullptr);
+    Credentials credentials = OurCredentials(fd.get());
+    FreshStatuses taken;
+    if (fresh == nullptr) fresh = &taken;
+    const FolderView* last = before.table ? &before : nullptr;
+    view.table = ReadTable(fd.get(), credentials, *fresh, last);
     if (!view.table) {
         UnwatchFolder(watch);
         return {};
     }
-    if (watch >= 0) view.known = CarriedStatuses(*view.table, before.table ? &before : nullptr);
+    if (watch >= 0) view.known = StartingStatuses(*view.table, last, credentials, *fresh);
     view.settled = StampSettled(view.stamp, readAt, state.settle);
     view.trusted = watch >= 0 || view.settled;
     if (!view.trusted) return view;

@@ -187,7 +187,7 @@ ResolverState& State() {
 
 std::string KeyOf(const ParsedPath& parsed, Lookup mode) {
     std::string key(1, mode == Lookup::Existing ? 'E' : 'C');
-    key += parsed.root.string();
+    key += parsed.root;
     for (const auto& name : parsed.names) {
         key += '\0';
         key += name;
@@ -271,7 +271,7 @@ std::optional<ParsedPath> ParseDosPath(std::string_view dosPath) {
     parsed.drive = CurrentDrive();
     if (auto netware = AsNetWarePath(dosPath)) {
         if (!netware->root) return std::nullopt;
-        parsed.root = std::move(*netware->root);
+        parsed.root = netware->root->native();
         AppendNames(netware->rest, parsed.names);
     } else {
         std::string_view rest = dosPath;
@@ -282,9 +282,9 @@ std::optional<ParsedPath> ParseDosPath(std::string_view dosPath) {
             return std::nullopt; // network names (\\SERVER\SHARE) reach no host folder
         }
         if (rest.find(':') != std::string_view::npos) return std::nullopt;
-        auto root = DriveRoot(parsed.drive);
-        if (!root) return std::nullopt;
-        parsed.root = std::move(*root);
+        const fs::path* root = DriveRoot(parsed.drive);
+        if (root == nullptr) return std::nullopt;
+        parsed.root = root->native();
         if (rest.empty() || rest.front() != '\\') parsed.names = DriveDirectory(parsed.drive);
         AppendNames(rest, parsed.names);
     }
@@ -293,9 +293,16 @@ std::optional<ParsedPath> ParseDosPath(std::string_view dosPath) {
     return parsed;
 }
 
-fs::path ExactHostPath(const ParsedPath& parsed) {
-    fs::path host = parsed.root;
-    for (const auto& name : parsed.names) host /= name;
+std::string ExactHostPath(const ParsedPath& parsed) {
+    size_t length = parsed.root.size();
+    for (const auto& name : parsed.names) length += name.size() + 1;
+    std::string host;
+    host.reserve(length);
+    host = parsed.root;
+    for (const auto& name : parsed.names) {
+        if (host.empty() || host.back() != '/') host += '/';
+        host += name;
+    }
     return host;
 }
 
@@ -328,10 +335,10 @@ void ForgetResolutions() {
 std::optional<Resolved> Resolve(const ParsedPath& parsed, Lookup mode) {
     if (parsed.names.empty()) return Resolved{parsed.drive, {}, parsed.root, true};
     if (auto remembered = RememberedResolution(parsed, mode)) return remembered;
-    fs::path exact = ExactHostPath(parsed);
+    std::string exact = ExactHostPath(parsed);
     struct stat status {};
     if (::stat(exact.c_str(), &status) == 0)
-        return Resolved{parsed.drive, parsed.names, exact, true};
+        return Resolved{parsed.drive, parsed.names, std::move(exact), true};
     return ResolveThroughTables(parsed, mode);
 }
 

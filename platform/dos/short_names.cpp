@@ -151,9 +151,11 @@ void AssignShortNames(std::vector<FolderEntry>& entries) {
     for (const auto& entry : entries) upperNames.insert(ToUpper(entry.hostName));
     for (size_t i = 0, hostEntries = entries.size(); i < hostEntries; ++i) {
         if (!entries[i].hostProgram) continue;
-        std::string hostName = entries[i].hostName;
-        if (!upperNames.contains(ToUpper(hostName) + std::string(kProgramExtension)))
-            entries.push_back({std::move(hostName), {}, true, true});
+        if (!upperNames.contains(ToUpper(entries[i].hostName) + std::string(kProgramExtension))) {
+            FolderEntry program = entries[i];
+            program.program = true;
+            entries.push_back(std::move(program));
+        }
     }
     auto seen = [](const FolderEntry& entry) {
         return entry.program ? entry.hostName + std::string(kProgramExtension) : entry.hostName;

@@ -173,8 +173,8 @@ bool KnownShare(int share) {
 
 // Opens without blocking (a pipe would wait for its other end), then insists on a regular file.
 // The descriptor, or -errno (-EISDIR for anything but a regular file); `size` is the file's.
-int OpenRegular(const std::filesystem::path& host, int flags, int64_t& size) {
-    int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+int OpenRegular(const char* host, int flags, int64_t& size) {
+    int fd = ::open(host, flags | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) return -errno;
     win16::dos::UniqueFd guard(fd);
     struct stat st {};
@@ -202,12 +202,12 @@ int OpenDosPath(std::string_view path, bool reading, int flags, int64_t& size) {
     Lookup mode = reading ? Lookup::Existing : Lookup::Creatable;
     auto resolved = RememberedResolution(*parsed, mode);
     if (!resolved) {
-        int fd = OpenRegular(ExactHostPath(*parsed), flags, size);
+        int fd = OpenRegular(ExactHostPath(*parsed).c_str(), flags, size);
         if (!NothingThere(fd)) return fd;
         resolved = ResolveThroughTables(*parsed, mode);
         if (!resolved) return -1;
     }
-    return OpenRegular(resolved->host, reading ? flags : flags | O_CREAT, size);
+    return OpenRegular(resolved->host.c_str(), reading ? flags : flags | O_CREAT, size);
 }
 
 } // namespace

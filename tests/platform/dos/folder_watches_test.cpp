@@ -181,17 +181,32 @@ TEST_F(WatchedFolder, AnOverflowedQueueTrustsNothingKept) {
 }
 
 // A file with a second name in another folder can be written through that name, which this
-// folder's watch never hears of; the searches ask about every entry afresh in turn, so the change
-// shows within a bounded number of them.
-TEST_F(WatchedFolder, AFileWrittenThroughAnotherNameShowsWithinAFewSearches) {
-    std::string before = Listing();
+// folder's watch never hears of. One that has it when it is looked at is asked about on every
+// search; one that gets it later shows within a bounded number of searches, as the searches ask
+// about every entry afresh in turn.
+TEST_F(WatchedFolder, AFileWrittenThroughAnotherNameIsSeen) {
+    // The size a search reports of one entry of C:\BOX.
+    auto sizeOf = [](const char* shortName) -> int64_t {
+        find_t found;
+        for (unsigned rc = _dos_findfirst("C:\\BOX\\*.*", _A_NORMAL, &found); rc == 0;
+             rc = _dos_findnext(&found))
+            if (std::string(found.name) == shortName) return found.size;
+        return -1;
+    };
     Write("ELSEWHERE/.keep");
-    fs::create_hard_link(root() / "BOX" / "a.txt", root() / "ELSEWHERE" / "a-link");
+    fs::path box = root() / "BOX";
+    fs::create_hard_link(box / "b.txt", root() / "ELSEWHERE" / "b-link");
+    EXPECT_EQ(sizeOf("B.TXT"), 2);
+    for (int size = 3; size <= 8; ++size) {
+        std::ofstream(root() / "ELSEWHERE" / "b-link", std::ios::app) << "x";
+        EXPECT_EQ(sizeOf("B.TXT"), size);
+    }
+
+    EXPECT_EQ(sizeOf("A.TXT"), 1);
+    fs::create_hard_link(box / "a.txt", root() / "ELSEWHERE" / "a-link");
     std::ofstream(root() / "ELSEWHERE" / "a-link", std::ios::app) << "written elsewhere";
-    std::string expected = FreshListing();
-    ASSERT_NE(expected, before);
     int searches = 1;
-    while (Listing() != expected && searches < 32) ++searches;
+    while (sizeOf("A.TXT") != 18 && searches < 32) ++searches;
     EXPECT_LT(searches, 32);
 }
 
