@@ -219,13 +219,14 @@ void ForgetSweptStatuses(KnownStatuses& known);
 // The table of a host folder and the stamp it was read under. `settled` tells that the stamp is
 // old enough that no later change can leave it as it is; `trusted` that it is, or that the folder
 // is watched. A table that is not trusted is read afresh on every use. `known` is there when the
-// folder is watched.
+// folder is watched, and `generation` then tells this reading of its names from any other.
 struct FolderView {
     std::shared_ptr<const FolderTable> table;
     FolderStamp stamp;
     bool settled = false;
     bool trusted = false;
     std::shared_ptr<KnownStatuses> known;
+    uint64_t generation = 0;
 };
 // The statuses that reading a folder took of its entries (those without a dot), as fresh as any
 // taken just after, by the entries' places in the host's listing (FolderEntry::listed); empty
@@ -236,6 +237,11 @@ using FreshStatuses = std::vector<KnownStatus>;
 // Null table when the path names no folder that can be read. When the folder is read and `fresh`
 // is given, the statuses taken on the way are left there.
 FolderView ViewFolder(const std::string& folder, int folderFd = -1, FreshStatuses* fresh = nullptr);
+// Applies what the folders' watches have told since the last time.
+void ReadFolderWatches();
+// The generation of a watched folder's names as they stand (see FolderView), as of the last
+// ReadFolderWatches; 0 when the folder's table is not kept, not watched, or its names changed.
+uint64_t WatchedGeneration(const std::string& folder);
 // Drops a remembered table that turned out stale in a way its stamp cannot show (an execute bit
 // changed).
 void ForgetFolder(const std::string& folder);

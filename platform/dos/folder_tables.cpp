@@ -81,6 +81,7 @@ struct TableState {
     uint64_t uses = 0;
     uint64_t reads = 0;
     uint64_t entryStatusCalls = 0;
+    uint64_t generations = 0;
     std::chrono::nanoseconds settle = kSettleTime;
 };
 
@@ -376,9 +377,21 @@ FolderView ViewFolder(const std::string& folder, int folderFd, FreshStatuses* fr
             [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
         Drop(oldest);
     }
+    if (watch >= 0) view.generation = ++state.generations;
     state.kept[folder] = {view, ++state.uses, watch, false};
     if (watch >= 0) state.watched[watch] = folder;
     return view;
+}
+
+void ReadFolderWatches() {
+    ApplyWatchEvents();
+}
+
+uint64_t WatchedGeneration(const std::string& folder) {
+    const auto& kept = State().kept;
+    auto it = kept.find(folder);
+    if (it == kept.end() || it->second.watch < 0 || it->second.namesChanged) return 0;
+    return it->second.view.generation;
 }
 
 void ForgetFolder(const std::string& folder) {

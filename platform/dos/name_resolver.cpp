@@ -168,9 +168,16 @@ std::optional<NetWarePath> AsNetWarePath(std::string_view dosPath) {
 
 // What a resolution was made of: the folders where a name was matched other than exactly (or
 // found missing), with their stamps, and whether the whole path must be looked at as well.
+struct RememberedFolder {
+    std::string folder;
+    FolderStamp stamp;
+    uint64_t generation = 0; // of the watch that vouched for its names, 0 for none
+    bool settled = false;    // whether its stamp tells any later change
+    bool exact = false;      // whether the name in it was found as it was spelt
+};
 struct Remembered {
     Resolved resolved;
-    std::vector<std::pair<std::string, FolderStamp>> folders;
+    std::vector<RememberedFolder> folders; // each folder on the path, the drive's root first
     bool wholePath = false;
 };
 
@@ -226,8 +233,6 @@ std::optional<Resolved> ResolveThroughTables(const ParsedPath& parsed, Lookup mo
                     view.table ? LookupName(host, *view.table, names[i], found) : Outcome::Missing;
                 if (outcome == Outcome::Stale) outcome = Outcome::Missing;
             }
-            // A remembered answer is checked by the folder's stamp alone.
-            if (!view.settled) rememberable = false;
         } else {
             // A folder we may search but not list: only names spelt exactly are found.
             struct stat status {};
@@ -244,12 +249,16 @@ std::optional<Resolved> ResolveThroughTables(const ParsedPath& parsed, Lookup mo
             resolved.exists = false;
             // A missing ".EXE" name appears when an execute bit is set, which no stamp shows.
             if (EndsWithProgramExtension(names[i])) rememberable = false;
-            memo.folders.emplace_back(folder, view.stamp);
+            // A folder whose names matter is checked by its watch or, failing that, its stamp.
+            if (!view.settled && view.generation == 0) rememberable = false;
+            memo.folders.push_back({folder, view.stamp, view.generation, view.settled, false});
             host /= names[i];
             break;
         }
         if (!found.rememberable) rememberable = false;
-        if (!found.exact) memo.folders.emplace_back(std::move(folder), view.stamp);
+        if (!found.exact && !view.settled && view.generation == 0) rememberable = false;
+        memo.folders.push_back(
+            {std::move(folder), view.stamp, view.generation, view.settled, found.exact});
         memo.wholePath = found.exact && last;
         names[i] = std::move(found.hostName);
         host /= names[i];
@@ -306,26 +315,57 @@ std::string ExactHostPath(const ParsedPath& parsed) {
     return host;
 }
 
+namespace {
+
+// Whether a remembered answer still holds. A folder whose watch vouches for its names needs no
+// look when its parent's watch vouches for the name it is found by; the first of a run of such
+// folders needs one status call to show that its path still leads to it. A folder no watch
+// vouches for is looked at when a name in it was matched other than exactly (its stamp must be
+// as it was); one whose name was spelt exactly is left to the host, which looks it up itself.
+bool StillHolds(const Remembered& memo) {
+    std::vector<char> vouched(memo.folders.size());
+    bool anyWatched = false;
+    for (const auto& f : memo.folders) anyWatched = anyWatched || f.generation != 0;
+    if (anyWatched) {
+        ReadFolderWatches();
+        for (size_t i = 0; i < memo.folders.size(); ++i) {
+            const auto& f = memo.folders[i];
+            vouched[i] = f.generation != 0 && WatchedGeneration(f.folder) == f.generation;
+        }
+    }
+    struct stat status {};
+    bool parentVouched = false;
+    for (size_t i = 0; i < memo.folders.size(); ++i) {
+        const auto& f = memo.folders[i];
+        bool last = i + 1 == memo.folders.size();
+        if (vouched[i] && parentVouched) continue;
+        // An exact name in a folder that vouches for no folder after it is the host's to find.
+        if (f.exact && !(vouched[i] && !last && vouched[i + 1])) {
+            parentVouched = false;
+            continue;
+        }
+        if (::stat(f.folder.c_str(), &status) != 0) return false;
+        FolderStamp now = StampOf(status);
+        if (vouched[i] ? now.device != f.stamp.device || now.inode != f.stamp.inode
+                       : !f.settled || now != f.stamp)
+            return false;
+        parentVouched = vouched[i];
+    }
+    return !memo.wholePath || parentVouched || ::stat(memo.resolved.host.c_str(), &status) == 0;
+}
+
+} // namespace
+
 std::optional<Resolved> RememberedResolution(const ParsedPath& parsed, Lookup mode) {
     auto& kept = State().remembered;
     if (kept.empty()) return std::nullopt;
     auto it = kept.find(KeyOf(parsed, mode));
     if (it == kept.end()) return std::nullopt;
-    const Remembered& memo = it->second;
-    struct stat status {};
-    bool current = true;
-    for (const auto& [folder, stamp] : memo.folders)
-        if (::stat(folder.c_str(), &status) != 0 || StampOf(status) != stamp) {
-            current = false;
-            break;
-        }
-    if (current && memo.wholePath && ::stat(memo.resolved.host.c_str(), &status) != 0)
-        current = false;
-    if (!current) {
+    if (!StillHolds(it->second)) {
         kept.erase(it);
         return std::nullopt;
     }
-    return memo.resolved;
+    return it->second.resolved;
 }
 
 void ForgetResolutions() {

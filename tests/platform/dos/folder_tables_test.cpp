@@ -101,7 +101,8 @@ TEST_F(FolderTables, ChangesBetweenTwoCallsAreSeen) {
     const std::vector<std::string> names = {"C:\\BOX\\INBOX.MBX",  "C:\\box\\inbox.mbx",
                                             "C:\\BOX\\NEW.TXT",    "C:\\BOX\\SUB\\..\\A.TXT",
                                             "C:\\BOX\\SUB\\X.TXT", longAlias,
-                                            renamedAlias,          "C:\\BOX\\MUTT.EXE"};
+                                            renamedAlias,          "C:\\BOX\\MUTT.EXE",
+                                            "C:\\box\\Inbox.mbx"};
     struct Case {
         const char* what;
         std::function<void(const fs::path& box)> change;

@@ -210,6 +210,22 @@ TEST_F(WatchedFolder, AFileWrittenThroughAnotherNameIsSeen) {
     EXPECT_LT(searches, 32);
 }
 
+// A remembered name is checked by the watches of the folders on its way, but a drive's folder
+// can be put elsewhere by renaming a folder above it, which none of them hears of.
+TEST_F(WatchedFolder, ARememberedNameFollowsADrivesFolderReplacedFromAbove) {
+    Write("OUTER/DRIVE/BOX/a.txt", "old");
+    MapC("D=" + (root() / "OUTER" / "DRIVE").string());
+    auto host = [] {
+        auto found = DosToHost("D:\\BOX\\A.TXT", Lookup::Existing);
+        return found ? found->filename().string() : "-";
+    };
+    EXPECT_EQ(host(), "a.txt");
+    EXPECT_EQ(host(), "a.txt"); // remembered
+    fs::rename(root() / "OUTER", root() / "GONE");
+    Write("OUTER/DRIVE/BOX/A.TXT", "new");
+    EXPECT_EQ(host(), "A.TXT");
+}
+
 TEST_F(WatchedFolder, WatchesAreBoundedAndReleasedWithTheirTables) {
     size_t hostBefore = HostWatches();
     for (int i = 0; i < 40; ++i) {
