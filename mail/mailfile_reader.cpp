@@ -47,13 +47,7 @@ BOOL FillBuffer(MAILFILE* file) {
     file->offset += static_cast<long>(keepFrom);
     file->begin -= keepFrom;
     file->end = kept;
-    // No more is asked for than the directory search said the file holds, so that a small file
-    // takes one read and not a second one that only finds its end. A file that has grown since
-    // is read on to its real end all the same.
-    DWORD room = MAIL_READ_SIZE - kept;
-    long unread = static_cast<long>(file->size) - (file->offset + static_cast<long>(file->end));
-    if (unread > 0 && static_cast<DWORD>(unread) < room) room = static_cast<DWORD>(unread);
-    size_t got = _fread(file->buffer + kept, 1, room, file->stream);
+    size_t got = _fread(file->buffer + kept, 1, MAIL_READ_SIZE - kept, file->stream);
     file->end += static_cast<DWORD>(got);
     if (got == 0) file->ended = TRUE;
     return got > 0;
@@ -535,7 +529,6 @@ void BeginReading(MAILFILE* file, DOSFILE* stream) {
     file->end = 0;
     file->offset = 0;
     file->ended = FALSE;
-    file->size = 0;
 }
 
 long ReadPosition(const MAILFILE* file) {

@@ -30,7 +30,6 @@ struct MAILFILE {
     BOOL changed;    // the stamp is newer than every file seen by the completed scans
     BOOL seenBefore; // the last completed scan recorded this file's name
     DWORD seenSize;  // and this size
-    DWORD size;      // the size the directory search found, 0 when not known (below)
     // The read buffer: the unread bytes are buffer[begin, end), buffer[0] lies at file position
     // `offset`; `ended` once the file has no more bytes or a Ctrl-Z ended its text. The byte
     // before `begin` is kept when there is one: it tells whether a line begins at `begin`.

@@ -136,7 +136,6 @@ int ScanMailFiles() {
             return FailScan();
         }
         BeginReading(&file, stream);
-        file.size = found.size;
         file.stamp = StampOf(&found);
         file.changed = file.stamp > newestStamp;
         const SeenFile* before = FindSeenFile(found.name);

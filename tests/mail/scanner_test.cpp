@@ -8,7 +8,6 @@
 #include "common/pollstate.h"
 #include "common/settings.h"
 #include "mail/headerlist.h"
-#include "mail/mailfile_reader.h"
 #include "sound/wavbase.h"
 #include "sources/netware.h"
 #include "support/test_support.h"
@@ -580,31 +579,6 @@ TEST_F(ScannerTest, MailboxOfManyReadBuffersReadsAsASmallOne) {
             EXPECT_EQ(HeaderList.shown[i].from, "Sender " + std::to_string(i));
             EXPECT_EQ(HeaderList.shown[i].subject, "Part " + std::to_string(i) + " folded");
         }
-    }
-}
-
-// The reader asks for no more than the size the directory search found; a file that has grown
-// since, or whose size is not known, is still read to its end, across read buffers.
-TEST_F(ScannerTest, AFileIsReadToItsEndWhateverSizeItWasSaidToHave) {
-    std::string content;
-    for (int i = 0; content.size() < 300 * 1024; ++i)
-        content += "line " + std::to_string(i) + std::string(i % 90, 'x') + "\n";
-    fs::path file = Put("GROWN.MBX", content);
-    for (DWORD size :
-         {DWORD{0}, DWORD{5}, DWORD{MAIL_READ_SIZE + 3}, static_cast<DWORD>(content.size()),
-          static_cast<DWORD>(content.size() + 9)}) {
-        SCOPED_TRACE(size);
-        DOSFILE* stream = _fsopen("C:\\MAIL\\GROWN.MBX", "rb", SH_DENYNO);
-        ASSERT_NE(stream, nullptr);
-        MAILFILE reader;
-        BeginReading(&reader, stream);
-        reader.size = size;
-        std::string read;
-        char piece[LINE_BUFFER_SIZE];
-        while (ReadLinePiece(piece, sizeof piece, &reader)) read += piece;
-        EXPECT_EQ(ReadPosition(&reader), static_cast<long>(content.size()));
-        EXPECT_TRUE(read == content) << read.size() << " bytes of " << content.size();
-        _fclose(stream);
     }
 }
 
