@@ -109,10 +109,10 @@ struct OPENMESSAGE {
 // A mailbox keeps only its last 100 messages in the header list, and turning a sender or a
 // subject into the text shown costs more than reading the rest of its message. So the joined
 // "From:" and "Subject:" lines wait here, one pair for each ring position, and go to SetFrom and
-// SetSubject when the file has been read: the lines of a message that a later one displaced are
-// never decoded. While a message can be dropped (a read one under UnreadOnly, the separator that
-// closes a file of separators), the header list may put back the record that it displaced, so
-// that record gets its text first.
+// SetSubject when the scan has read its files: the lines of a message that a later one displaced,
+// in the same file or a later one, are never decoded. While a message can be dropped (a read one
+// under UnreadOnly, the separator that closes a file of separators), the header list may put back
+// the record that it displaced, so that record gets its text first.
 struct WAITINGTEXT {
     HeaderEntry* entry; // null while nothing waits
     BOOL isNew;
@@ -133,10 +133,6 @@ void HandOverText(WAITINGTEXT* waiting) {
     if (waiting->hasFrom) SetFrom(waiting->entry, waiting->from, waiting->isNew);
     if (waiting->hasSubject) SetSubject(waiting->entry, waiting->subject);
     waiting->entry = nullptr;
-}
-
-void HandOverAllText() {
-    for (WAITINGTEXT& waiting : WaitingText) HandOverText(&waiting);
 }
 
 WAITINGTEXT* TextOf(HeaderEntry* entry) {
@@ -647,5 +643,12 @@ void ReadMailFile(MAILFILE* file, int format, LPSTR line, long* ordinal) {
     UnpumpedBytes = static_cast<DWORD>(std::min<long>(ReadPosition(file) - pumpedAt, PumpSpan));
     // The separator that closes the last message begins no message of its own.
     if (format == FormatSeparators && lastBegan) DropMessage(&message, ordinal);
-    HandOverAllText();
+}
+
+void HandOverReadText() {
+    for (WAITINGTEXT& waiting : WaitingText) HandOverText(&waiting);
+}
+
+void ForgetReadText() {
+    for (WAITINGTEXT& waiting : WaitingText) waiting.entry = nullptr;
 }

@@ -63,3 +63,11 @@ BOOL JoinContinuationLines(LPSTR line, MAILFILE* file);
 // buffer), from that line on, into the header list. `ordinal` is the running ordinal of the scan:
 // the last message kept so far, -1 before the first.
 void ReadMailFile(MAILFILE* file, int format, LPSTR line, long* ordinal);
+
+// The records that ReadMailFile makes get their sender and subject later: their joined lines wait
+// until the scan has read its last file, and only those of the records still in the header
+// list's ring are decoded. HandOverReadText gives them to SetFrom and SetSubject; a scan calls it
+// once, after its last file. ForgetReadText drops them; a scan begins with it, so that nothing of
+// a scan that failed reaches the records of the next.
+void HandOverReadText();
+void ForgetReadText();

@@ -113,6 +113,7 @@ int ScanMailFiles() {
     if (rc != 0) return FailScan();
 
     SetNoMailCommand();
+    ForgetReadText();
     DWORD runningStamp = newestStamp;
     long ordinal = -1;
     long fileCount = 0;
@@ -153,6 +154,7 @@ int ScanMailFiles() {
         _fclose(file.stream);
     }
 
+    HandOverReadText();
     newestStamp = runningStamp;
     RenumberKeptEntries(ordinal + 1);
     FinishPoll(static_cast<int>(ordinal + 1));

@@ -626,6 +626,17 @@ TEST_F(ScannerTest, HundredTwentyFilesRememberTheLastHundred) {
 
     EXPECT_EQ(ScanMailFiles(), 0);
     EXPECT_EQ(HeaderList.total, 120);
+    // The list shows the last 100 files' messages, each with its own sender and subject, though
+    // their text waited until the scan had read every file.
+    std::vector<Shown> shown = ShownEntries(), kept;
+    for (auto name = order.begin() + 20; name != order.end(); ++name) {
+        int i = std::stoi(name->substr(1, 7));
+        kept.push_back({"F" + std::to_string(i), std::string(i % 7, 's')});
+    }
+    auto bySender = [](const Shown& a, const Shown& b) { return a.from < b.from; };
+    std::sort(shown.begin(), shown.end(), bySender);
+    std::sort(kept.begin(), kept.end(), bySender);
+    EXPECT_EQ(shown, kept);
     std::vector<std::string> expected(order.begin() + 20, order.end());
     std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
         return lstrcmp(a.c_str(), b.c_str()) < 0;
