@@ -52,6 +52,14 @@ void CheckSearch(const char* pattern, unsigned attributes) {
     }
 }
 
+// Every run starts on drive C: in C:\MAIL. Only a successful change of directory moves either, so
+// that is where they are set again, and a run that changes none costs no resolution for it.
+void StartInMail() {
+    unsigned drives = 0;
+    _dos_setdrive(3, &drives);
+    if (_chdir("C:\\MAIL") != 0) std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -81,15 +89,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fs::current_path(Drives[0]);
     win16::StartHostServices();
     fs::current_path(started);
+    StartInMail();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string name(reinterpret_cast<const char*>(data), size);
     name.resize(std::strlen(name.c_str()));
-    unsigned drives = 0;
-    _dos_setdrive(3, &drives);
-    if (_chdir("C:\\MAIL") != 0) std::abort();
 
     using win16::dos::Lookup;
     CheckHost(win16::dos::DosToHost(name, Lookup::Existing));
@@ -117,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (_getdcwd(0, current, sizeof current) == nullptr) std::abort();
         CheckHost(win16::dos::DosToHost(".", Lookup::Existing));
         CheckHost(win16::dos::DosToHost("..\\..\\..", Lookup::Existing));
+        StartInMail();
     }
     return 0;
 }

@@ -17,10 +17,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
-std::filesystem::path MailFile;
+std::unique_ptr<memory_drive::InputFile> MailFile;
 char FuzzScanPath[] = "C:\\MAIL\\*.*";
 
 } // namespace
@@ -28,7 +29,7 @@ char FuzzScanPath[] = "C:\\MAIL\\*.*";
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     memory_drive::Make();
     std::filesystem::create_directories(memory_drive::Root / "MAIL");
-    MailFile = memory_drive::Root / "MAIL" / "FUZZ.MBX";
+    MailFile = std::make_unique<memory_drive::InputFile>(memory_drive::Root / "MAIL" / "FUZZ.MBX");
 
     setenv("POSTLET_DISPLAY", "headless", 1);
     win16::StartHostServices();
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     BYTE options = data[0];
-    memory_drive::Write(MailFile, data + 1, size - 1);
+    MailFile->Replace(data + 1, size - 1);
     ResetProgramState();
     ScanPath = FuzzScanPath;
     Settings.UnreadOnly = (options & 1) ? 1 : 0;

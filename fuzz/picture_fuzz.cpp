@@ -14,13 +14,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <span>
 
 namespace {
 
 using namespace win16::user;
 
-std::filesystem::path HostFile;
+std::unique_ptr<memory_drive::InputFile> HostFile;
 
 void CheckPicture(const win16::gdi::Surface& surface) {
     if (surface.width <= 0 || surface.height <= 0 || surface.width > kMaxDibSide ||
@@ -50,7 +51,7 @@ void DrawAndFree(const IconImage& image) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     memory_drive::Make();
-    HostFile = memory_drive::Root / "FUZZ.ICO";
+    HostFile = std::make_unique<memory_drive::InputFile>(memory_drive::Root / "FUZZ.ICO");
     setenv("POSTLET_DISPLAY", "headless", 1);
     win16::StartHostServices();
     return 0;
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    memory_drive::Write(HostFile, data, size);
+    HostFile->Replace(data, size);
     HICON count = ExtractIcon(0, "C:\\FUZZ.ICO", static_cast<UINT>(-1));
     HICON icon = ExtractIcon(0, "C:\\FUZZ.ICO", 0);
     bool iconFile = directory && directory->kind == IconFileKind::Icon;

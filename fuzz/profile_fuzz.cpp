@@ -1,8 +1,8 @@
 // Fuzzing the private-profile reader and writer over arbitrary file bytes. The file is the
 // input's bytes between a first and a last section of known text; the input's first bytes choose
 // a section, a key and a value (from letters, digits and a few signs, so that what is written
-// must read back as itself) and whether the key is set, the key deleted or the section deleted.
-// Every read form runs over the file with buffers small and large; then the write must keep
+// must read back as itself), whether the key is set, the key deleted or the section deleted, and
+// the size of the buffers that every read form is given over the file; then the write must keep
 // the first and the last section byte for byte, read back what it set, find nothing of what it
 // deleted, and leave the file as it was when it answers FALSE.
 #include <windows.h>
@@ -15,10 +15,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
 namespace {
 
@@ -45,8 +46,16 @@ std::string SafeText(const uint8_t* bytes, size_t length) {
 }
 
 std::string FileBytes() {
-    std::ifstream in(HostFile, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes;
+    int fd = ::open(HostFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) std::abort();
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) != 0;) {
+        if (n < 0) std::abort();
+        bytes.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
 }
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -68,12 +77,15 @@ std::string Read(const std::string& section, const char* key, const char* fallba
     return buffer.substr(0, static_cast<size_t>(length));
 }
 
+// The sizes of buffer a run's reads are given: each read of the file costs a parse of it, so a run
+// takes one size and the runs between them take them all. Where an answer is cut matters most
+// (one byte, room for the zero alone, a name cut short); a large buffer takes every answer whole.
+const int BufferSizes[] = {4096, 2, 1, 3, 9};
+
 // Every read form, only for not reading past a buffer or crashing.
-void ReadEveryWay(const std::string& section, const std::string& key) {
-    for (int size : {2, 4096}) {
-        Read(section, key.c_str(), "default", size);
-        Read(section, nullptr, nullptr, size);
-    }
+void ReadEveryWay(const std::string& section, const std::string& key, int size) {
+    Read(section, key.c_str(), "default", size);
+    Read(section, nullptr, nullptr, size);
     GetPrivateProfileInt(section.c_str(), key.c_str(), -5, FileName);
 }
 
@@ -87,11 +99,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-// data[0]: what the write does; data[1..3]: the lengths of the section, key and value names,
+// data[0]: what the write does (its remainder by 3) and the reads' buffer size (the rest);
+// data[1..3]: the lengths of the section, key and value names,
 // which follow; then the file's own bytes.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
     int operation = data[0] % 3;
+    int bufferSize = BufferSizes[(data[0] / 3) % std::size(BufferSizes)];
     size_t sectionLength = data[1] % 12, keyLength = data[2] % 12 + 1, valueLength = data[3] % 40;
     size_t names = 4 + sectionLength + keyLength + valueLength;
     if (size < names) return 0;
@@ -103,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     before += Last;
     memory_drive::Write(HostFile, reinterpret_cast<const uint8_t*>(before.data()), before.size());
 
-    ReadEveryWay(section, key);
+    ReadEveryWay(section, key, bufferSize);
     std::string lastKept = Read("FuzzLast", "kept", "", 4096);
 
     BOOL written =

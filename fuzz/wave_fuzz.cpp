@@ -12,14 +12,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 namespace {
-std::filesystem::path HostFile;
+std::unique_ptr<memory_drive::InputFile> HostFile;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     memory_drive::Make();
-    HostFile = memory_drive::Root / "FUZZ.WAV";
+    HostFile = std::make_unique<memory_drive::InputFile>(memory_drive::Root / "FUZZ.WAV");
     setenv("POSTLET_DISPLAY", "headless", 1);
     win16::StartHostServices();
     journal_warmup::FillKeptLines();
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // 8-bit samples become one 16-bit sample each, never more than the file could hold.
         if (sound->samples.size() > size) std::abort();
     }
-    memory_drive::Write(HostFile, data, size);
+    HostFile->Replace(data, size);
     BOOL played = sndPlaySound("C:\\FUZZ.WAV", SND_ASYNC | SND_NODEFAULT);
     if ((played != FALSE) != sound.has_value()) std::abort();
     sndPlaySound(nullptr, 0);
