@@ -141,10 +141,13 @@ void BindFakeWinSock() {
     lpfnInetAddr = InetAddr;
 }
 
-// What the poll left queued for the main window (the address announcement among it).
+// What the poll left queued for the main window (the address announcement among it). Every
+// message is asked for by its range rather than with no filter: a look without a filter that
+// finds the queue empty also re-arms the layer's wake-up alarm for an idle program (a call into
+// its thread), which nothing here waits for.
 void DrainQueue() {
     MSG msg{};
-    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    while (PeekMessage(&msg, 0, 0, 0xFFFF, PM_REMOVE)) DispatchMessage(&msg);
 }
 
 // The read events that the TLS path posts for the bytes it has decrypted and not handed out,
