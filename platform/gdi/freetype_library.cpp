@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <type_traits>
+
 namespace win16::gdi {
 namespace {
 
@@ -33,11 +35,11 @@ struct Loaded {
         if (handle != nullptr) dlclose(handle);
         handle = nullptr;
     }
-
-    ~Loaded() { Close(); }
 };
 
+// Never destroyed: at exit the font cache's statics, made before it, end their faces after it.
 Loaded& Library() {
+    static_assert(std::is_trivially_destructible_v<Loaded>);
     static Loaded loaded;
     return loaded;
 }

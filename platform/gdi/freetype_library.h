@@ -38,7 +38,7 @@ const FreeType* OpenFreeType();
 bool FreeTypeUnusedFor(uint64_t now, uint64_t ms);
 
 // Ends a face opened with the library. Nothing when the library was closed already: ending the
-// library object ended its faces with it (at exit the statics go in any order).
+// library object ended its faces with it.
 void DoneFace(FT_Face face);
 
 // Ends the library object and unloads the library. Every face opened with it must be done first.
