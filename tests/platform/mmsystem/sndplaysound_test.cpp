@@ -11,6 +11,9 @@
 #include "platform/dos/dos_fixture.h"
 #include "support/test_support.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <random>
 #include <span>
 #include <string>
@@ -162,6 +165,14 @@ TEST_F(SoundTest, MessageBeepPlaysAShortTone) {
     for (size_t i = 1; i < tone.samples.size(); ++i)
         crossings += (tone.samples[i - 1] < 0) != (tone.samples[i] < 0);
     EXPECT_NEAR(crossings / seconds / 2, 800, 40); // two crossings a period
+    // A sine at 30 % of full scale, faded in and out over 5 ms.
+    const int frames = static_cast<int>(tone.samples.size()), fade = tone.rate * 5 / 1000;
+    for (int i = 0; i < frames; ++i) {
+        double envelope = std::min({1.0, double(i) / fade, double(frames - 1 - i) / fade});
+        double expected =
+            0.3 * 32767 * envelope * std::sin(2 * std::numbers::pi * 800 * i / tone.rate);
+        ASSERT_NEAR(tone.samples[static_cast<size_t>(i)], expected, 1.0) << "sample " << i;
+    }
     ASSERT_EQ(SoundLines().size(), 1u);
     EXPECT_EQ(testing_support::JsonField(SoundLines()[0], "file"), "beep");
 }
