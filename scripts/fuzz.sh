@@ -27,11 +27,11 @@ shift
 build=${POSTLET_FUZZ_BUILD:-build-fuzz}
 
 # Executions a second below which a target is too slow to find anything in a bounded run. Each
-# run of a TLS target is a whole verified handshake with OpenSSL (about 1 ms unsanitised, 2.5 ms
-# under the sanitizers), which sets their floor lower.
+# run of a TLS target is a TLS 1.3 handshake, resumed, with OpenSSL on both sides (about 0.7 ms
+# of OpenSSL's own work on a loaded machine), which sets their floor lower.
 floor_of() {
   case "$1" in
-    *_tls_fuzz) echo 100 ;;
+    *_tls_fuzz) echo 500 ;;
     *) echo 1000 ;;
   esac
 }

@@ -1,9 +1,11 @@
 // POSTTLS.DLL over OpenSSL: one session at a time, on memory BIOs. The client context, with its
-// trust store read and parsed, is the costly part of a session's start (a trust store of a few
-// hundred authorities takes longer to read than the handshake), so the library keeps one for as
-// long as the store it was made from is unchanged: at each session's start the store's file and
-// directories are looked at again, and a changed name or a changed file makes a new context, so an
-// authority added or removed between polls counts at the next one.
+// trust store read and parsed, is the costly part of a session's start (the system's bundle of a
+// hundred and more authorities takes longer to read than a handshake), so the library keeps one
+// for as long as the store it was made from is unchanged: at each session's start the store's
+// file and directories are looked at again, and a changed name or a changed file makes a new
+// context, so an authority added or removed between polls counts at the next one. With the
+// context it keeps the session each verified server gave for resuming, which the next session
+// with the same host and port offers.
 #include "posttls.h"
 
 #include <openssl/bio.h>
@@ -122,10 +124,12 @@ struct KeptContext {
 
 DWORD ContextsMade = 0;
 
-// The kept context goes when the library is freed, or at the program's exit. It is made after
-// OpenSSL has started, so that at exit it is freed before OpenSSL cleans up after itself.
+// The kept context goes when the library is freed, or at the program's exit. OpenSSL is started
+// first, so that at exit the context is freed before OpenSSL cleans up after itself.
 KeptContext& Kept() {
+    static const bool started = OPENSSL_init_ssl(0, nullptr) == 1;
     static KeptContext kept;
+    (void)started;
     return kept;
 }
 
@@ -199,8 +203,8 @@ SSL_CTX* ContextForTrustStore() {
     SSL_CTX_set_verify(context.get(), SSL_VERIFY_PEER, nullptr);
     // Without a trust store every certificate fails as untrusted, which is the message it earns.
     SSL_CTX_set_default_verify_paths(context.get());
-    // The sessions servers give for resuming are kept here (KeptSessions), not in OpenSSL's cache,
-    // which a client never looks up.
+    // The sessions servers give for resuming are kept with the context (KeptSession), not in
+    // OpenSSL's cache, which a client never looks up.
     SSL_CTX_set_session_cache_mode(context.get(),
                                    SSL_SESS_CACHE_CLIENT | SSL_SESS_CACHE_NO_INTERNAL_STORE);
     SSL_CTX_sess_set_new_cb(context.get(), KeepSession);
