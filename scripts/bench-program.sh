@@ -5,7 +5,9 @@
 # and `cat` on the same files. Two rows: the "From " mailbox (MBOX_MB megabytes, some 60 000
 # messages in 134 MB) and the folder of FILES header-only files (frm reads it as an MH folder).
 # Each round runs every command once, in turn, so that a pair is always measured under the same
-# load; RUNS rounds (at least 5) give the medians and the median of each round's ratio.
+# load; RUNS rounds (at least 5) give the medians and the median of each round's ratio. A third
+# row times the program alone on a mailbox of three short messages: its start, without a scan
+# worth the name, which the other two rows include.
 #
 #   BUILD=/path/to/build POSTLET_BENCH_DATA=/tmp/... MBOX_MB=134 FILES=10000 RUNS=7 \
 #       scripts/bench-program.sh
@@ -74,6 +76,12 @@ def command(argv, shell=False):
         sys.exit(f"bench-program: {argv} failed with {done.returncode}")
     return time.perf_counter() - start
 
+# Three messages, more than the 120 bytes of growth that count as new mail.
+with open(os.path.join(work, "SMALL.MBX"), "w", newline="") as f:
+    for i in range(3):
+        f.write(f"From a@example.org Mon Mar  4 09:00:00 1996\nFrom: A <a@example.org>\n"
+                f"Subject: Message {i}\n\nA line.\n")
+
 rows = [
     ("mailbox", {
         "postlet": lambda: program("D:\\MBOX\\BIG.MBX"),
@@ -84,6 +92,9 @@ rows = [
     ("folder", {
         "postlet": lambda: program("D:\\MH\\*.*"),
         "frm": lambda: command(["frm", "--no-config", "mh:" + folder]),
+    }),
+    ("start", {
+        "postlet": lambda: program("C:\\SMALL.MBX"),
     }),
 ]
 
@@ -98,6 +109,7 @@ for name, commands in rows:
         for key, run in commands.items():
             times[key].append(run())
     size = (os.path.getsize(mbox) if name == "mailbox" else
+            os.path.getsize(os.path.join(work, "SMALL.MBX")) if name == "start" else
             sum(os.path.getsize(os.path.join(folder, f)) for f in os.listdir(folder)))
     print(f"\n{name} ({size / 1e6:.1f} MB), medians of {runs} rounds:")
     for key, values in times.items():

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -578,6 +579,83 @@ TEST_F(ScannerTest, MailboxOfManyReadBuffersReadsAsASmallOne) {
         for (int i = 0; i < 90; ++i) {
             EXPECT_EQ(HeaderList.shown[i].from, "Sender " + std::to_string(i));
             EXPECT_EQ(HeaderList.shown[i].subject, "Part " + std::to_string(i) + " folded");
+        }
+    }
+}
+
+// Mailboxes of random messages spanning several read buffers, between whose header lines and in
+// whose bodies lie lines that must not matter but that the pass over lines has to look at
+// closely: lines beginning with "F" or "S", "From" without its space, a sender or subject line in
+// a body, folded header lines that begin with two blanks, lines of 254 to 257 characters, a lone
+// CR. Every message's sender and subject are known as they are written, so the last hundred
+// shown must be exactly those, wherever the buffer boundaries fall.
+TEST_F(ScannerTest, RandomMailboxesShowTheSendersAndSubjectsTheyWereWrittenWith) {
+    const std::vector<std::string> noise = {"Fine words",
+                                            "Some words",
+                                            "Fromage",
+                                            "From:",
+                                            "From: Not <a sender>",
+                                            "Subject: not a subject",
+                                            "Subjects",
+                                            "F",
+                                            "S",
+                                            "",
+                                            " \t ",
+                                            "from lower case",
+                                            std::string(254, 'x'),
+                                            std::string(255, 'y'),
+                                            std::string(256, 'z'),
+                                            std::string(257, 'w'),
+                                            "a lone\rCR"};
+    const std::vector<std::string> headerNoise = {"Sender: Someone <s@x>",
+                                                  "Subjectivity: none",
+                                                  "Fcc: +sent",
+                                                  "Status: O",
+                                                  "Received: from a\n\tby b\n  for c",
+                                                  "X-Trace: " + std::string(120, 't')};
+    for (unsigned seed : {1u, 2u, 3u}) {
+        for (const std::string eol : {"\n", "\r\n"}) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + (eol.size() == 1 ? " LF" : " CR LF"));
+            std::mt19937 rng(seed);
+            auto pick = [&rng](const std::vector<std::string>& from) {
+                return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(rng)];
+            };
+            auto chance = [&rng](int percent) {
+                return std::uniform_int_distribution<int>(0, 99)(rng) < percent;
+            };
+            std::string box;
+            auto line = [&](std::string text) {
+                // Line ends within a text (a folded header) take the mailbox's line end too.
+                for (size_t at = text.find('\n'); at != std::string::npos;
+                     at = text.find('\n', at + eol.size()))
+                    text.replace(at, 1, eol);
+                box += text + eol;
+            };
+            std::vector<Shown> written;
+            for (int i = 0; box.size() < 300 * 1024; ++i) {
+                line("From m" + std::to_string(i) + "@x Mon Mar  4 09:00:00 1996");
+                std::vector<std::string> header = {"From: Name " + std::to_string(i) + " <n@x>"};
+                std::string subject = "Part " + std::to_string(i);
+                header.push_back(chance(30) ? "Subject: " + subject + "\n  folded"
+                                            : "Subject: " + subject);
+                if (header.back().find('\n') != std::string::npos) subject += " folded";
+                for (int n = std::uniform_int_distribution<int>(0, 4)(rng); n > 0; --n)
+                    header.insert(header.begin() +
+                                      std::uniform_int_distribution<size_t>(0, header.size())(rng),
+                                  pick(headerNoise));
+                for (const std::string& h : header) line(h);
+                line("");
+                for (int n = std::uniform_int_distribution<int>(0, 30)(rng); n > 0; --n)
+                    line(pick(noise));
+                written.push_back({"Name " + std::to_string(i), subject});
+            }
+            Put("RANDOM.MBX", box);
+            ForgetSeenFiles();
+            newestStamp = 0;
+            ASSERT_EQ(ScanMailFiles(), 0);
+            ASSERT_EQ(HeaderList.total, static_cast<int>(written.size()));
+            std::vector<Shown> last(written.end() - HEADER_CAPACITY, written.end());
+            EXPECT_EQ(ShownEntries(), last);
         }
     }
 }
