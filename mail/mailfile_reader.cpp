@@ -323,6 +323,22 @@ unsigned BitsOf(ByteMask mask) {
     return to;
 }
 
+// Copies the `length` bytes at `begin` (no more than a piece) to `line`. Lines are short, and a
+// copy of whole vectors, which the line buffer and the read buffer have room for, costs less than
+// a call that first looks at the length.
+void CopyLine(LPSTR line, const MAILFILE* file, DWORD length) {
+    LPCSTR text = file->buffer + file->begin;
+    DWORD whole = (length + VectorSize - 1) / VectorSize * VectorSize;
+    if (whole > LINE_BUFFER_SIZE || file->begin + whole > MAIL_READ_SIZE) {
+        std::memcpy(line, text, length);
+        return;
+    }
+    for (DWORD at = 0; at < whole; at += VectorSize) {
+        ByteVector bytes = BytesAt(text + at);
+        std::memcpy(line + at, &bytes, sizeof bytes);
+    }
+}
+
 // Where the line that holds the byte at `at` begins, at `from` or after it.
 DWORD LineStart(LPCSTR base, DWORD from, DWORD at) {
     if (at <= from) return from;
@@ -466,7 +482,7 @@ DWORD PassOverPieces(MAILFILE* file, int format, const OPENMESSAGE* message, DWO
             // The characters before the line end; a piece of 255 of them takes its line end
             // with it, as ReadLinePiece's does, without keeping it.
             DWORD length = std::min<DWORD>(at, LINE_BUFFER_SIZE - 1);
-            std::memcpy(line, text, length);
+            CopyLine(line, file, length);
             if (lineEnd && length < LINE_BUFFER_SIZE - 1) line[length++] = '\n';
             line[length] = '\0';
             file->begin += size;
