@@ -22,12 +22,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -186,7 +188,7 @@ class TlsContext : public ::testing::Test {
     Outcome Session(const char* host = "127.0.0.1", bool startTls = false) {
         Outcome outcome;
         peers::LineClient client;
-        std::uint16_t port = startTls ? server_.pop3Port() : server_.pop3sPort();
+        std::uint16_t port = startTls ? serving_->pop3Port() : serving_->pop3sPort();
         if (!client.Connect(port)) return {"no connection"};
         if (startTls) {
             std::string line;
@@ -223,6 +225,7 @@ class TlsContext : public ::testing::Test {
     peers::TestCertificates ours_;  // the server's authority
     peers::TestCertificates other_; // an authority of the same name that vouches for nothing here
     peers::DovecotServer server_;
+    peers::DovecotServer* serving_ = &server_; // the server the sessions are held with
     fs::path store_ = dir_.path() / "store.pem";
     fs::path directory_ = dir_.path() / "hashed";
     ScopedVariable file_{"SSL_CERT_FILE"};
@@ -333,6 +336,56 @@ TEST_F(TlsContext, ASessionResumesOnlyForItsHostAndPortAndTrustStore) {
         EXPECT_EQ(outcome.result, "");
         EXPECT_EQ(outcome.resumed, step.resumed);
     }
+}
+
+// A kept session is not offered once its server's certificate has expired, although the server
+// would resume it: the poll then makes a full handshake, which fails as expired, as it would have
+// without the session. The certificate, signed by our authority with `openssl ca`, ends a few
+// seconds after the first session.
+TEST_F(TlsContext, ASessionWhoseCertificateExpiredSinceIsNotResumed) {
+    const fs::path folder = dir_.path() / "short";
+    fs::create_directories(folder);
+    Rewrite(folder / "index.txt", "");
+    Rewrite(folder / "serial", "1000\n");
+    Rewrite(folder / "ca.cnf", "[ca]\ndefault_ca = test\n[test]\ndatabase = index.txt\n"
+                               "serial = serial\nnew_certs_dir = .\ndefault_md = sha256\n"
+                               "policy = any\ncopy_extensions = copy\nunique_subject = no\n"
+                               "[any]\ncommonName = supplied\n");
+    auto stamp = [](std::chrono::system_clock::time_point when) {
+        std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+        std::tm utc{};
+        gmtime_r(&seconds, &utc);
+        char text[32];
+        std::strftime(text, sizeof text, "%y%m%d%H%M%SZ", &utc);
+        return std::string(text);
+    };
+    const auto ends = std::chrono::system_clock::now() + 8s;
+    const fs::path authority = ours_.Authority();
+    const std::string command =
+        "cd '" + folder.string() +
+        "' && openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
+        " -keyout short.key -out short.csr -subj /CN=short -addext subjectAltName=IP:127.0.0.1"
+        " >openssl.log 2>&1 && openssl ca -batch -config ca.cnf -cert '" +
+        authority.string() + "' -keyfile '" + (authority.parent_path() / "ca.key").string() +
+        "' -in short.csr -out short.pem -startdate " +
+        stamp(std::chrono::system_clock::now() - 1h) + " -enddate " + stamp(ends) +
+        " >>openssl.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(folder / "openssl.log");
+    peers::DovecotServer expiring;
+    expiring.UseTls(folder / "short.pem", folder / "short.key");
+    expiring.UseLastingLoginProcesses();
+    ASSERT_TRUE(expiring.Start()) << expiring.error() << "\n" << expiring.Log();
+    serving_ = &expiring;
+    Outcome first = Session();
+    ASSERT_EQ(first.result, "") << "the certificate expired before the first session";
+    Outcome second = Session();
+    EXPECT_EQ(second.result, "");
+    EXPECT_TRUE(second.resumed);
+    std::this_thread::sleep_until(ends + 2s);
+    Outcome expired = Session();
+    EXPECT_EQ(expired.result, "Certificate expired");
+    EXPECT_FALSE(expired.resumed);
+    serving_ = &server_;
 }
 
 } // namespace
