@@ -16,7 +16,7 @@ namespace {
 
 struct Opened {
     std::string picture; // the PNG file's bytes
-    int reloads = 0;     // FreeType loaded by the layer itself, not with fontconfig
+    int reloads = 0;     // FreeType loaded by dlopen itself, not as fontconfig's library
     int exitCode = -1;
     std::string output;
 };
@@ -39,8 +39,7 @@ Opened SetupAfter(const std::string& idleSeconds) {
     std::istringstream lines(run.output);
     for (std::string line; std::getline(lines, line);)
         if (line.find("file=libfreetype.so.6") != std::string::npos &&
-            line.find("dynamically loaded by") != std::string::npos &&
-            line.find("libwin16.so") != std::string::npos)
+            line.find("dynamically loaded by") != std::string::npos)
             ++opened.reloads;
     return opened;
 }
