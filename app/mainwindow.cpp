@@ -339,7 +339,12 @@ LRESULT CALLBACK WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_HOST_FOUND: OnHostLookupDone(WSAGETASYNCERROR(lParam)); return 0;
     case WM_HOST_READY: OnAddressReady(); return 0;
-    default: break;
+    default:
+        if (IsTaskbarCreated(message)) {
+            OnTaskbarCreated();
+            return 0;
+        }
+        break;
     }
     return DefWindowProc(window, message, wParam, lParam);
 }

@@ -76,7 +76,7 @@ void ResetProgramState() {
     Placement.length = 22; // the record's size in the system's own terms
     Placing = 0;
     Minimized = Maximized = IconHovered = 0;
-    TrayIconShown = NotifyIconAdded = 0;
+    TrayIconShown = TrayRefused = NotifyIconAdded = 0;
     SavePositionsOnExit = 0;
     LineHeight = CharWidth = 0;
     EntryGap = TextWidth = 0;

@@ -17,6 +17,7 @@
 #include <cstdio>
 
 WORD TrayIconShown = 0;
+WORD TrayRefused = 0;
 WORD NotifyIconAdded = 0;
 
 namespace {
@@ -69,11 +70,21 @@ void NotificationText(LPSTR text, int size) {
     if (text[0] == '\0') Append(text, size - 1, "New mail has arrived.");
 }
 
+// No tray shows the icon: the window stays minimised on the desktop, as without TrayIcon.
+void StayOnDesktop() {
+    if (!IsIconic(MainWindow) || IsWindowVisible(MainWindow)) return;
+    ++Placing;
+    ShowWindow(MainWindow, SW_SHOWMINNOACTIVE);
+    if (Placing > 0) --Placing;
+}
+
 } // namespace
 
 void SyncTrayIcon() {
     if (MainWindow == 0) return;
     if (!TrayWanted()) {
+        // The next minimising asks the tray again.
+        TrayRefused = 0;
         if (TrayIconShown) {
             NOTIFYICONDATA data = IconData(TrayIconId, 0);
             Shell_NotifyIcon(NIM_DELETE, &data);
@@ -85,16 +96,38 @@ void SyncTrayIcon() {
     char tip[64];
     GetWindowText(MainWindow, tip, sizeof tip);
     if (TrayIconShown && icon == TrayShownIcon && lstrcmp(tip, TrayShownTip) == 0) return;
+    // Asked again only once a tray announces itself.
+    if (TrayRefused) return;
     NOTIFYICONDATA data = IconData(TrayIconId, NIF_MESSAGE | NIF_ICON | NIF_TIP);
     data.hIcon = icon;
     lstrcpyn(data.szTip, tip, sizeof data.szTip);
-    // A tray that refuses the icon leaves the desktop icon in its place.
-    if (!Shell_NotifyIcon(TrayIconShown ? NIM_MODIFY : NIM_ADD, &data)) return;
+    // An icon whose tray went is no longer there to change, and is added again.
+    BOOL shown = TrayIconShown && Shell_NotifyIcon(NIM_MODIFY, &data);
+    if (!shown) shown = Shell_NotifyIcon(NIM_ADD, &data);
+    if (!shown) {
+        // A desktop without a tray leaves the desktop icon in its place.
+        TrayIconShown = 0;
+        TrayRefused = 1;
+        StayOnDesktop();
+        return;
+    }
     TrayIconShown = 1;
     TrayShownIcon = icon;
     lstrcpyn(TrayShownTip, tip, sizeof TrayShownTip);
     // The tray icon stands in for the desktop icon, which the hidden window no longer shows.
     if (IsWindowVisible(MainWindow)) PostMessage(MainWindow, WM_TRAYHIDE, 0, 0);
+}
+
+BOOL IsTaskbarCreated(UINT message) {
+    static UINT taskbarCreated = RegisterWindowMessage("TaskbarCreated");
+    return taskbarCreated != 0 && message == taskbarCreated;
+}
+
+void OnTaskbarCreated() {
+    // What the tray showed may be gone: the icon is handed over in full again.
+    TrayRefused = 0;
+    TrayShownIcon = 0;
+    SyncTrayIcon();
 }
 
 void HideIntoTray() {
@@ -157,6 +190,7 @@ void RemoveTrayIcons() {
     data.uID = NotifyIconId;
     if (NotifyIconAdded) Shell_NotifyIcon(NIM_DELETE, &data);
     TrayIconShown = 0;
+    TrayRefused = 0;
     NotifyIconAdded = 0;
     TrayShownIcon = 0;
     TrayShownTip[0] = '\0';

@@ -17,6 +17,7 @@
 enum { TrayIconId = 1, NotifyIconId = 2 };
 
 extern WORD TrayIconShown;   // the tray icon is in the tray (and the window hidden)
+extern WORD TrayRefused;     // no tray took the icon: the window is on the desktop till one comes
 extern WORD NotifyIconAdded; // the notifications' icon has been added
 
 // Brings the tray icon in line with the window: there while the window is minimised and its icon
@@ -32,6 +33,11 @@ void HideMailNotification();
 // does, a right-click opens the system menu; a click on the notification does what a
 // double-click on the window does.
 void OnTrayIcon(HWND window, WPARAM id, LPARAM message);
+// The message every top-level window gets when the desktop's tray starts or goes away.
+BOOL IsTaskbarCreated(UINT message);
+// That message: the tray icon is handed over again, into the tray that came, or, where none
+// takes it, the window comes back to the desktop minimised.
+void OnTaskbarCreated();
 // WM_TRAYHIDE: hides the window while it is minimised into the tray.
 void HideIntoTray();
 // Takes both icons away (the window's destruction).

@@ -123,6 +123,11 @@ void DropOrphans() {
         if (!IsWindow(e.icon.window)) ForgetTrayIconsOf(e.icon.window);
 }
 
+// Every top-level window hears it, as Windows' programs hear a tray that starts again.
+void TellTrayChanged() {
+    PostMessage(HWND_BROADCAST, RegisterWindowMessage(kTaskbarCreated), 0, 0);
+}
+
 } // namespace
 
 void SetTrayHost(std::unique_ptr<TrayHost> host) {
@@ -170,6 +175,19 @@ bool ClickLastBalloon() {
     return last && ClickBalloon(last->first, last->second);
 }
 
+void TrayIconLost(HWND window, UINT id) {
+    Entry* entry = Find(window, id);
+    if (entry == nullptr || entry->icon.hidden) return;
+    JournalIcon("lost", entry->icon);
+    if (entry->balloon && State().host) State().host->HideBalloon(entry->icon);
+    Erase(window, id);
+    TellTrayChanged();
+}
+
+void TrayAppeared() {
+    TellTrayChanged();
+}
+
 void ForgetTrayIconsOf(HWND window) {
     auto& state = State();
     std::vector<Entry> gone;
@@ -200,35 +218,46 @@ BOOL WINAPI Shell_NotifyIcon(DWORD message, PNOTIFYICONDATA data) {
     switch (message) {
     case NIM_ADD: {
         if (entry != nullptr) return FALSE;
-        auto& icons = State().icons;
-        icons.push_back(Entry{});
-        Entry& added = icons.back();
+        Entry added;
         added.icon.window = data->hWnd;
         added.icon.id = data->uID;
         Apply(added.icon, *data, full);
+        // Without a host the journal is the tray. The host is asked before the icon is kept,
+        // since asking may dispatch the desktop's messages, which look at the icons.
+        TrayHost* host = added.icon.hidden ? nullptr : Host();
+        if (host != nullptr && !host->Add(added.icon)) {
+            JournalIcon("refused", added.icon);
+            return FALSE;
+        }
         JournalIcon("add", added.icon);
-        if (TrayHost* host = Host(); host != nullptr && !added.icon.hidden) host->Add(added.icon);
-        if (full && (data->uFlags & NIF_INFO)) Balloon(added, *data);
+        auto& icons = State().icons;
+        icons.push_back(added);
+        if (full && (data->uFlags & NIF_INFO)) Balloon(icons.back(), *data);
         return TRUE;
     }
     case NIM_MODIFY: {
         if (entry == nullptr) return FALSE;
         bool wasHidden = entry->icon.hidden;
         Apply(entry->icon, *data, full);
+        BOOL done = TRUE;
         if (data->uFlags & (NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_STATE)) {
-            JournalIcon("modify", entry->icon);
-            if (TrayHost* host = Host()) {
-                if (entry->icon.hidden) {
-                    if (!wasHidden) host->Remove(entry->icon);
-                } else if (wasHidden) {
-                    host->Add(entry->icon);
-                } else {
-                    host->Modify(entry->icon);
-                }
+            TrayHost* host = Host();
+            // An icon brought out that no tray shows stays hidden, its balloons still shown.
+            if (host != nullptr && wasHidden && !entry->icon.hidden) {
+                TrayIcon shown = entry->icon;
+                done = host->Add(shown) ? TRUE : FALSE;
+                entry = Find(data->hWnd, data->uID);
+                if (entry == nullptr) return FALSE;
+                if (!done) entry->icon.hidden = true;
+            } else if (host != nullptr && entry->icon.hidden) {
+                if (!wasHidden) host->Remove(entry->icon);
+            } else if (host != nullptr) {
+                host->Modify(entry->icon);
             }
+            JournalIcon("modify", entry->icon);
         }
         if (full && (data->uFlags & NIF_INFO)) Balloon(*entry, *data);
-        return TRUE;
+        return done;
     }
     case NIM_DELETE:
         if (entry == nullptr) return FALSE;

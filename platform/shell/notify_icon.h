@@ -19,13 +19,15 @@ struct TrayIcon {
     bool hidden = false; // NIS_HIDDEN: out of the tray, its balloons shown all the same
 };
 
-// A desktop's tray. Every call comes after the journal has its line; a host that cannot show
-// something leaves it unshown, as a tray that nobody looks at would.
+// A desktop's tray. Every call comes after the journal has its line; a balloon that the host
+// cannot show stays unshown, as one that nobody looks at would.
 // Hidden icons never reach Add and Modify; one that becomes hidden is removed.
 class TrayHost {
   public:
     virtual ~TrayHost() = default;
-    virtual void Add(const TrayIcon& icon) = 0;
+    // Whether a tray of the desktop shows the icon (or has been asked to and has not yet
+    // answered); an icon that none shows is not kept, and the program hears so.
+    virtual bool Add(const TrayIcon& icon) = 0;
     virtual void Modify(const TrayIcon& icon) = 0;
     virtual void Remove(const TrayIcon& icon) = 0;
     // Shows the icon's balloon, replacing the one it showed before; title and text are ANSI.
@@ -59,6 +61,14 @@ bool ClickBalloon(HWND window, UINT id);
 // balloon shown last, of those that are still there.
 bool ClickLastTrayIcon(TrayClick how);
 bool ClickLastBalloon();
+
+// The host's news of its trays, which every top-level window hears as Windows' "TaskbarCreated"
+// message: the icon's tray went and no other took it (the icon is gone, as after NIM_DELETE), or
+// a tray came where icons can now show. A program adds its icons again on that message, and
+// learns from NIM_ADD whether anything shows them.
+void TrayIconLost(HWND window, UINT id);
+void TrayAppeared();
+inline constexpr const char kTaskbarCreated[] = "TaskbarCreated";
 
 // A window that goes takes its icons with it, as if it had deleted them.
 void ForgetTrayIconsOf(HWND window);

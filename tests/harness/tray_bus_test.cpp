@@ -11,6 +11,7 @@
 #include "support/test_support.h"
 #include "support/xvfb.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -124,14 +125,16 @@ TEST(TrayBus, TheDesktopShowsTheIconAndTheNotificationsAndItsClicksReachTheProgr
     EXPECT_TRUE(gone) << Lines(desktop.Records());
 }
 
-// The bus goes away while the icon is in the tray: the program goes on, the icon leaves the tray
-// and comes back to the journal alone, and the program ends as usual.
-TEST(TrayBus, ALostBusLeavesTheJournal) {
+// A desktop whose tray starts late and whose bus then goes: without a watcher the icon is refused
+// and the window stays minimised on the desktop; the watcher that comes takes the icon and the
+// window leaves the desktop; when the bus goes the icon is lost, and the window is back on the
+// desktop, minimised, where the program goes on and ends as usual.
+TEST(TrayBus, TheWindowStaysOnTheDesktopWhileNoWatcherHoldsItsIcon) {
     if (!testing_support::OnPath("Xvfb") || !testing_support::OnPath("dbus-daemon"))
         GTEST_SKIP() << "Xvfb or dbus-daemon is not installed (scripts/setup.sh installs them)";
     testing_support::Xvfb server;
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    test_peers::DesktopBus desktop;
+    test_peers::DesktopBus desktop({"no-watcher"});
     ASSERT_FALSE(desktop.address().empty()) << desktop.Output();
     Program program;
     program.File("INBOX", harness_program::Mailbox(1));
@@ -140,21 +143,36 @@ TEST(TrayBus, ALostBusLeavesTheJournal) {
     testing_support::RunResult run;
     std::thread runner([&] {
         run = program.RunOn("sdl", server.display(),
-                            {"wait 1", "syscommand SC_MINIMIZE", "wait 2",
-                             program.DumpTo("registered.json"), "wait 2", "trayicon click",
-                             "wait 1", "syscommand SC_MINIMIZE", "wait 1", "close"});
+                            {"wait 1", "syscommand SC_MINIMIZE", "until trayicon refused",
+                             program.DumpTo("refused.json"), "until trayicon add", "wait 2",
+                             program.DumpTo("registered.json"), "until trayicon lost",
+                             "until trayicon refused", "wait 1", "syscommand SC_RESTORE", "wait 1",
+                             "syscommand SC_MINIMIZE", "wait 1", "close"});
     });
+    bool refused = program.WaitForDump("refused.json");
+    if (refused) desktop.StartWatcher();
     bool registered =
-        program.WaitForDump("registered.json") && !desktop.Records("register").empty();
+        refused && program.WaitForDump("registered.json") && !desktop.Records("register").empty();
     desktop.StopBus();
     runner.join();
-    ASSERT_TRUE(registered) << Lines(desktop.Records()) << run.output;
+    ASSERT_TRUE(refused) << run.output << Lines(run.journal);
+    ASSERT_TRUE(registered) << Lines(desktop.Records()) << run.output << Lines(run.journal);
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    std::vector<std::string> actions;
-    for (const auto& line : EventsOf(run, "trayicon"))
-        if (JsonField(line, "id") == "1") actions.push_back(JsonField(line, "action"));
-    EXPECT_EQ(actions, (std::vector<std::string>{"add", "delete", "add", "delete"}))
-        << Lines(run.journal);
+    std::string window = JsonField(program.Dump("refused.json"), "MainWindow");
+    std::vector<std::string> steps; // the tray icon's actions and the window's show states
+    for (const auto& line : run.journal) {
+        std::string event = JsonField(line, "event");
+        if (event == "trayicon" && JsonField(line, "id") == "1")
+            steps.push_back(JsonField(line, "action"));
+        else if (event == "window" && JsonField(line, "window") == window)
+            steps.push_back(JsonField(line, "show"));
+    }
+    // The last minimising asks again and is refused again, with no bus at all.
+    std::vector<std::string> expected = {"refused", "minimized", "add",       "hidden",
+                                         "lost",    "refused",   "minimized", "normal",
+                                         "refused", "minimized", "hidden"};
+    auto first = std::find(steps.begin(), steps.end(), "refused");
+    EXPECT_EQ(std::vector<std::string>(first, steps.end()), expected) << Lines(run.journal);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The tray on an X display without a StatusNotifierWatcher: the minimised window's icon goes into
 // the display's XEmbed system tray (trayer, on an X server of the test's own), shows the mail
 // icon there, and a click on it restores the window. With POSTLET_TEST_SCREENSHOTS set, the tray
-// is kept as xembed-tray.png.
+// is kept as xembed-tray.png. A display whose tray starts only later, and ends, keeps the window
+// on the desktop whenever no tray holds its icon.
 #include <gtest/gtest.h>
 
 #include "harness/program.h"
@@ -12,6 +13,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <map>
+#include <optional>
 #include <thread>
 
 using harness_program::Program;
@@ -48,6 +50,13 @@ Placement Drawn(Display* x) {
     return Placement{left, top, right - left + 1, bottom - top + 1};
 }
 
+// trayer as a row of 200 by 32 pixels at the top left.
+std::vector<std::string> Trayer() {
+    return {"trayer", "--edge",        "top",   "--align",       "left",  "--widthtype",
+            "pixel",  "--width",       "200",   "--heighttype",  "pixel", "--height",
+            "32",     "--SetDockType", "false", "--transparent", "false"};
+}
+
 TEST(TrayXEmbed, TheIconShowsInTheDisplaysTrayAndItsClickRestoresTheWindow) {
     for (const char* program : {"Xvfb", "trayer"})
         if (!testing_support::OnPath(program))
@@ -57,10 +66,7 @@ TEST(TrayXEmbed, TheIconShowsInTheDisplaysTrayAndItsClickRestoresTheWindow) {
     Display* x = XOpenDisplay(server.display().c_str());
     ASSERT_NE(x, nullptr);
     TolerateVanishingWindows();
-    DisplayProgram tray(server.display(),
-                        {"trayer", "--edge", "top", "--align", "left", "--widthtype", "pixel",
-                         "--width", "200", "--heighttype", "pixel", "--height", "32",
-                         "--SetDockType", "false", "--transparent", "false"});
+    DisplayProgram tray(server.display(), Trayer());
     Atom selection = XInternAtom(x, "_NET_SYSTEM_TRAY_S0", False);
     ASSERT_TRUE(Within([&] { return XGetSelectionOwner(x, selection) != None; }))
         << "trayer did not start";
@@ -107,6 +113,95 @@ TEST(TrayXEmbed, TheIconShowsInTheDisplaysTrayAndItsClickRestoresTheWindow) {
     auto tray_lines = EventsOf(run, "trayicon");
     ASSERT_FALSE(tray_lines.empty());
     EXPECT_EQ(JsonField(tray_lines[0], "icon"), "MAIL_ICON");
+}
+
+// The main window's show state ("minimized", "hidden", ...) as the journal last gave it before
+// its line `before`.
+std::string ShowBefore(const testing_support::RunResult& run, size_t before,
+                       const std::string& window) {
+    std::string show;
+    for (size_t i = 0; i < before && i < run.journal.size(); ++i)
+        if (JsonField(run.journal[i], "event") == "window" &&
+            JsonField(run.journal[i], "window") == window)
+            show = JsonField(run.journal[i], "show");
+    return show;
+}
+
+// The first show state the journal gives for the window after its line `after`.
+std::string ShowAfter(const testing_support::RunResult& run, size_t after,
+                      const std::string& window) {
+    for (size_t i = after + 1; i < run.journal.size(); ++i)
+        if (JsonField(run.journal[i], "event") == "window" &&
+            JsonField(run.journal[i], "window") == window)
+            return JsonField(run.journal[i], "show");
+    return "";
+}
+
+// No tray at first: the icon is refused and the window stays minimised on the desktop. The tray
+// starts, and the icon goes into it with the window off the desktop; the tray ends, and the
+// window comes back to the desktop, still minimised, as the tray refuses again.
+TEST(TrayXEmbed, WithoutATrayTheWindowStaysOnTheDesktopAndFollowsATrayThatComesAndGoes) {
+    for (const char* program : {"Xvfb", "trayer"})
+        if (!testing_support::OnPath(program))
+            GTEST_SKIP() << program << " is not installed (scripts/setup.sh installs it)";
+    testing_support::Xvfb server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    Display* x = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(x, nullptr);
+    TolerateVanishingWindows();
+
+    Program program;
+    program.File("INBOX", harness_program::Mailbox(1));
+    program.Config({"MailFile=C:\\INBOX", "SoundOption=3", "TrayIcon=TRUE", "Position=300,300",
+                    "NoHeaderSize=300,200"});
+    program.Environment("DBUS_SESSION_BUS_ADDRESS", "");
+    testing_support::RunResult run;
+    std::thread runner([&] {
+        run = program.RunOn("sdl", server.display(),
+                            {"wait 1", "syscommand SC_MINIMIZE", "until trayicon refused", "wait 1",
+                             program.DumpTo("refused.json"), "until trayicon add", "wait 1",
+                             program.DumpTo("docked.json"), "until trayicon lost",
+                             "until trayicon refused", "wait 1", "close"});
+    });
+    std::optional<DisplayProgram> tray;
+    bool refused = program.WaitForDump("refused.json");
+    Atom selection = XInternAtom(x, "_NET_SYSTEM_TRAY_S0", False);
+    if (refused) tray.emplace(server.display(), Trayer());
+    bool started = refused && Within([&] { return XGetSelectionOwner(x, selection) != None; });
+    bool shown = started && Within([&] { return Drawn(x).width >= 10; });
+    bool docked = shown && program.WaitForDump("docked.json");
+    // trayer ends as a desktop's panel does when it is closed.
+    tray.reset();
+    if (!docked) {
+        // The script waits for the tray: end it from outside.
+        XCloseDisplay(x);
+        x = nullptr;
+    }
+    runner.join();
+    if (x != nullptr) XCloseDisplay(x);
+    std::string journal;
+    for (const auto& line : run.journal) journal += line + "\n";
+    ASSERT_TRUE(refused) << run.output << journal;
+    ASSERT_TRUE(started) << "trayer did not start";
+    ASSERT_TRUE(shown) << "the tray that came never showed the icon\n" << run.output << journal;
+    EXPECT_EQ(run.exitCode, 0) << run.output << journal;
+
+    std::string window = JsonField(program.Dump("refused.json"), "MainWindow");
+    std::vector<std::string> actions;
+    std::vector<size_t> lines;
+    for (size_t i = 0; i < run.journal.size(); ++i)
+        if (JsonField(run.journal[i], "event") == "trayicon" &&
+            JsonField(run.journal[i], "id") == "1") {
+            actions.push_back(JsonField(run.journal[i], "action"));
+            lines.push_back(i);
+        }
+    ASSERT_EQ(actions, (std::vector<std::string>{"refused", "add", "lost", "refused"})) << journal;
+    // On the desktop until the tray took the icon, off it while the tray held it, and back once
+    // the tray went.
+    EXPECT_EQ(ShowBefore(run, lines[1], window), "minimized") << journal;
+    EXPECT_EQ(ShowBefore(run, lines[2], window), "hidden") << journal;
+    EXPECT_EQ(ShowAfter(run, lines[3], window), "minimized") << journal;
+    EXPECT_EQ(JsonField(program.Dump("docked.json"), "Minimized"), "true");
 }
 
 } // namespace

@@ -84,6 +84,10 @@ void DesktopBus::StopBus() {
     daemon_ = -1;
 }
 
+void DesktopBus::StartWatcher() {
+    if (desktop_ > 0) ::kill(desktop_, SIGUSR1);
+}
+
 std::string DesktopBus::Output() const {
     std::ifstream in(dir_.path() / "output.txt");
     std::stringstream text;

@@ -14,7 +14,7 @@ namespace test_peers {
 
 class DesktopBus {
   public:
-    // `options` are desktop_bus.py's (forge-first, click-second, activate-second).
+    // `options` are desktop_bus.py's (forge-first, click-second, activate-second, no-watcher).
     explicit DesktopBus(const std::vector<std::string>& options = {});
     ~DesktopBus();
     DesktopBus(const DesktopBus&) = delete;
@@ -25,6 +25,8 @@ class DesktopBus {
     const std::string& address() const { return address_; }
     // Ends the bus daemon, as a session whose bus goes away.
     void StopBus();
+    // Puts a StatusNotifierWatcher on the bus (no-watcher), as a desktop's tray that starts.
+    void StartWatcher();
     // What the bus daemon and the desktop wrote on their standard output and error.
     std::string Output() const;
     // The desktop's log so far, one JSON object a line.

@@ -8,12 +8,14 @@ Options after the log file:
   forge-first      the first notification is "clicked" by another connection than the server's,
                    which the program must not believe;
   click-second     the second notification's default action is invoked, as a click does;
-  activate-second  the registered item is activated a second after the second notification.
+  activate-second  the registered item is activated a second after the second notification;
+  no-watcher       there is no StatusNotifierWatcher until the process gets SIGUSR1.
 """
 
 import hashlib
 import json
 import os
+import signal
 import sys
 
 import dbus
@@ -76,11 +78,24 @@ class Watcher(dbus.service.Object):
         GLib.idle_add(read_item, service, "registered")
 
 
-WATCHER = Watcher()
+WATCHER = None
+
+
+def start_watcher():
+    global WATCHER
+    if WATCHER is None:
+        WATCHER = Watcher()
+        record(event="watcher")
+    return True
+
+
+if "no-watcher" not in OPTIONS:
+    start_watcher()
+GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGUSR1, start_watcher)
 
 
 def owner_changed(name, before, after):
-    if str(name) in WATCHER.items and not after:
+    if WATCHER is not None and str(name) in WATCHER.items and not after:
         record(event="gone", service=str(name))
 
 
@@ -101,7 +116,7 @@ FORGER = Forger(dbus.bus.BusConnection(os.environ["DBUS_SESSION_BUS_ADDRESS"]),
 
 
 def activate():
-    for service in WATCHER.items:
+    for service in WATCHER.items if WATCHER is not None else []:
         try:
             BUS.get_object(service, "/StatusNotifierItem").Activate(
                 0, 0, dbus_interface=ITEM)

@@ -232,7 +232,12 @@ typedef MSG* LPMSG;
 
 BOOL WINAPI GetMessage(LPMSG msg, HWND window, UINT first, UINT last);
 BOOL WINAPI PeekMessage(LPMSG msg, HWND window, UINT first, UINT last, UINT flags);
+// Posted to every top-level window.
+#define HWND_BROADCAST ((HWND)0xFFFF)
 BOOL WINAPI PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// A message number from 0xC000 up, the same for every caller that names the same message (in
+// any letter case); 0 for no name.
+UINT WINAPI RegisterWindowMessage(LPCSTR name);
 LRESULT WINAPI SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void WINAPI PostQuitMessage(int exitCode);
 BOOL WINAPI TranslateMessage(const MSG* msg);

@@ -163,12 +163,14 @@ class DesktopTray : public TrayHost {
         bus_->Call(call.get(), [this](DBusMessage* reply) { NoteCapabilities(reply); });
     }
 
-    void Add(const TrayIcon& icon) override {
+    bool Add(const TrayIcon& icon) override {
         Item item;
         item.icon = icon;
         item.pixels = PixelsOf(icon.icon);
+        bool watcher = false;
         // A bus that went away takes no more names; the X display's tray may still.
         if (bus_ && bus_->connected()) {
+            watcher = WatcherPresent();
             std::string service = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" +
                                   std::to_string(++itemCount_);
             DBusError error;
@@ -180,10 +182,15 @@ class DesktopTray : public TrayHost {
             if (answer == DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER) item.service = service;
         }
         items_.push_back(item);
-        if (items_.back().service.empty())
-            Embed(items_.back());
-        else
+        // The watcher's answer comes later; until then the icon counts as shown, and a refusal
+        // sends it to the X display's tray.
+        if (watcher && !item.service.empty()) {
             Register(items_.back());
+            return true;
+        }
+        if (Embed(items_.back())) return true;
+        Drop(icon.window, icon.id);
+        return false;
     }
 
     void Modify(const TrayIcon& icon) override {
@@ -201,20 +208,9 @@ class DesktopTray : public TrayHost {
     }
 
     void Remove(const TrayIcon& icon) override {
-        for (auto it = items_.begin(); it != items_.end(); ++it) {
-            if (it->icon.window != icon.window || it->icon.id != icon.id) continue;
-            if (xembed_) xembed_->Undock(icon);
-            if (!it->service.empty() && bus_->connected()) {
-                // The watcher sees the name go, and the item with it.
-                DBusError error;
-                dbus_error_init(&error);
-                dbus_bus_release_name(bus_->connection(), it->service.c_str(), &error);
-                dbus_error_free(&error);
-                bus_->Pump();
-            }
-            items_.erase(it);
-            return;
-        }
+        if (xembed_) xembed_->Undock(icon);
+        // The watcher sees the name go, and the item with it.
+        Drop(icon.window, icon.id);
     }
 
     void ShowBalloon(const TrayIcon& icon, const std::string& title, const std::string& text,
@@ -284,19 +280,67 @@ class DesktopTray : public TrayHost {
             if (registered == nullptr) return;
             bool taken =
                 reply != nullptr && dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN;
-            if (!taken)
-                Embed(*registered);
-            else if (xembed_)
-                xembed_->Undock(registered->icon);
+            if (taken) {
+                if (xembed_) xembed_->Undock(registered->icon);
+            } else if (!Embed(*registered)) {
+                Lose(window, id);
+            }
         });
     }
 
-    void Embed(const Item& item) {
+    // Whether the bus has a StatusNotifierWatcher now (the bus daemon answers at once).
+    bool WatcherPresent() {
+        DBusError error;
+        dbus_error_init(&error);
+        bool present = dbus_bus_name_has_owner(bus_->connection(), kWatcher, &error) != FALSE;
+        dbus_error_free(&error);
+        bus_->Pump();
+        return present;
+    }
+
+    // Into the X display's tray: false when the display has none. The display is opened on the
+    // first icon that needs it and then kept, so that a tray that starts later is seen.
+    bool Embed(const Item& item) {
         if (!xembedTried_) {
             xembedTried_ = true;
             xembed_ = XEmbedTray::Open();
+            if (xembed_)
+                xembed_->OnChange([this] { TrayAppeared(); },
+                                  [this](HWND window, UINT id) { Lose(window, id); });
         }
-        if (xembed_ && !xembed_->Docked(item.icon)) xembed_->Dock(item.icon, item.pixels);
+        if (!xembed_) return false;
+        return xembed_->Docked(item.icon) || xembed_->Dock(item.icon, item.pixels);
+    }
+
+    // The icons the watcher showed, when it or the bus goes: into the X display's tray, or lost.
+    void WatcherGone() {
+        std::vector<std::pair<HWND, UINT>> lost;
+        for (const auto& item : items_)
+            if (!(xembed_ && xembed_->Docked(item.icon)) && !Embed(item))
+                lost.emplace_back(item.icon.window, item.icon.id);
+        for (const auto& [window, id] : lost) Lose(window, id);
+    }
+
+    // The item is forgotten, with its bus name.
+    void Drop(HWND window, UINT id) {
+        for (auto it = items_.begin(); it != items_.end(); ++it) {
+            if (it->icon.window != window || it->icon.id != id) continue;
+            if (!it->service.empty() && bus_ && bus_->connected()) {
+                DBusError error;
+                dbus_error_init(&error);
+                dbus_bus_release_name(bus_->connection(), it->service.c_str(), &error);
+                dbus_error_free(&error);
+                bus_->Pump();
+            }
+            items_.erase(it);
+            return;
+        }
+    }
+
+    // No tray shows the icon any longer: the layer hears of it, and the program with it.
+    void Lose(HWND window, UINT id) {
+        Drop(window, id);
+        TrayIconLost(window, id);
     }
 
     void Signal(const char* name) {
@@ -388,13 +432,25 @@ class DesktopTray : public TrayHost {
     }
 
     bool Handle(DBusMessage* message) {
+        if (dbus_message_is_signal(message, DBUS_INTERFACE_LOCAL, "Disconnected")) {
+            // The names went with the connection.
+            for (auto& item : items_) item.service.clear();
+            WatcherGone();
+            return true;
+        }
         if (dbus_message_is_signal(message, "org.freedesktop.DBus", "NameOwnerChanged")) {
             const char *name = nullptr, *before = nullptr, *after = nullptr;
             if (dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING,
                                       &before, DBUS_TYPE_STRING, &after, DBUS_TYPE_INVALID) &&
-                std::string_view(name) == kWatcher && *after != '\0')
-                for (const auto& item : items_)
-                    if (!item.service.empty()) Register(item);
+                std::string_view(name) == kWatcher) {
+                if (*after == '\0') {
+                    WatcherGone();
+                } else {
+                    for (const auto& item : items_)
+                        if (!item.service.empty()) Register(item);
+                    TrayAppeared();
+                }
+            }
             return false;
         }
         if (dbus_message_is_signal(message, kNotifications, "ActionInvoked")) {

@@ -110,8 +110,9 @@ void SessionBus::Answered(DBusPendingCall* call, void* self) {
 DBusHandlerResult SessionBus::Filter(DBusConnection*, DBusMessage* message, void* self) {
     auto* bus = static_cast<SessionBus*>(self);
     if (dbus_message_is_signal(message, DBUS_INTERFACE_LOCAL, "Disconnected")) {
-        // Whatever showed on the desktop went with the connection; the journal goes on.
-        std::fprintf(stderr, "postlet: the session bus went away; the tray is journaled only\n");
+        // Whatever showed on the desktop went with the connection; the handler hears of it.
+        std::fprintf(stderr, "postlet: the session bus went away\n");
+        if (bus->handler_) bus->handler_(message);
         return DBUS_HANDLER_RESULT_HANDLED;
     }
     if (bus->handler_ && bus->handler_(message)) return DBUS_HANDLER_RESULT_HANDLED;

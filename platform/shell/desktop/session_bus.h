@@ -29,7 +29,8 @@ class SessionBus {
     bool connected() const { return connection_ != nullptr; }
     const char* uniqueName() const;
 
-    // Every message that arrives goes to the handler, which answers whether it took it.
+    // Every message that arrives goes to the handler, which answers whether it took it; so does
+    // libdbus's own Disconnected signal when the bus goes away.
     using Handler = std::function<bool(DBusMessage*)>;
     void SetHandler(Handler handler) { handler_ = std::move(handler); }
 

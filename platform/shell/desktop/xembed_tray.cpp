@@ -16,6 +16,7 @@ struct XEmbedTray::Connection {
     Display* display = nullptr;
     Atom selection = None; // _NET_SYSTEM_TRAY_S<screen>
     Atom opcode = None;    // _NET_SYSTEM_TRAY_OPCODE
+    Atom manager = None;   // MANAGER, a new tray's announcement on the root window
     Atom info = None;      // _XEMBED_INFO
     Atom name = None;      // _NET_WM_NAME
     Atom utf8 = None;      // UTF8_STRING
@@ -79,6 +80,7 @@ std::unique_ptr<XEmbedTray> XEmbedTray::Open() {
     std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(d));
     connection->selection = XInternAtom(d, selection.c_str(), False);
     connection->opcode = XInternAtom(d, "_NET_SYSTEM_TRAY_OPCODE", False);
+    connection->manager = XInternAtom(d, "MANAGER", False);
     connection->info = XInternAtom(d, "_XEMBED_INFO", False);
     connection->name = XInternAtom(d, "_NET_WM_NAME", False);
     connection->utf8 = XInternAtom(d, "UTF8_STRING", False);
@@ -89,6 +91,43 @@ XEmbedTray::XEmbedTray(Key, std::unique_ptr<Connection> connection)
     : connection_(std::move(connection)) {
     waitId_ = service::RegisterWaitSource(ConnectionNumber(connection_->display), true, false,
                                           [this](bool, bool) { OnEvents(); });
+    // A tray that starts announces itself to the root window's structure listeners.
+    XSelectInput(connection_->display, DefaultRootWindow(connection_->display),
+                 StructureNotifyMask);
+    WatchTray();
+    OnEvents();
+}
+
+void XEmbedTray::OnChange(std::function<void()> appeared, std::function<void(HWND, UINT)> lost) {
+    appeared_ = std::move(appeared);
+    lost_ = std::move(lost);
+}
+
+// The tray's window is watched so that its end is seen; the selection's owner is asked again,
+// since a tray may have come or gone since the last look.
+void XEmbedTray::WatchTray() {
+    Connection& c = *connection_;
+    Window tray = XGetSelectionOwner(c.display, c.selection);
+    if (tray == tray_) return;
+    tray_ = tray;
+    if (tray != None) {
+        ErrorsIgnored guard(c.display);
+        XSelectInput(c.display, tray, StructureNotifyMask);
+    }
+}
+
+// The tray went, and the icons with it: their windows (which the X server handed back to the
+// root window) are destroyed, and each is reported lost.
+void XEmbedTray::TrayGone() {
+    tray_ = None;
+    std::vector<Embedded> gone;
+    gone.swap(embedded_);
+    {
+        ErrorsIgnored guard(connection_->display);
+        for (const auto& e : gone) XDestroyWindow(connection_->display, e.x);
+    }
+    for (const auto& e : gone)
+        if (lost_) lost_(e.window, e.id);
 }
 
 XEmbedTray::~XEmbedTray() {
@@ -111,7 +150,8 @@ bool XEmbedTray::Docked(const TrayIcon& icon) const {
 
 bool XEmbedTray::Dock(const TrayIcon& icon, const IconPixels& pixels) {
     Connection& c = *connection_;
-    Window tray = XGetSelectionOwner(c.display, c.selection);
+    WatchTray();
+    Window tray = tray_;
     if (tray == None || Find(icon) != nullptr) return false;
     Window root = DefaultRootWindow(c.display);
     Window window = XCreateSimpleWindow(c.display, root, 0, 0, kWindowSize, kWindowSize, 0, 0, 0);
@@ -141,7 +181,8 @@ bool XEmbedTray::Dock(const TrayIcon& icon, const IconPixels& pixels) {
     }
     embedded_.push_back(Embedded{icon.window, icon.id, window, pixels});
     OnEvents();
-    return true;
+    // The tray may have gone meanwhile.
+    return Find(icon) != nullptr;
 }
 
 void XEmbedTray::Update(const TrayIcon& icon, const IconPixels& pixels) {
@@ -198,6 +239,16 @@ void XEmbedTray::OnEvents() {
     while (XPending(d) > 0) {
         XEvent event;
         XNextEvent(d, &event);
+        if (event.type == ClientMessage && event.xclient.message_type == connection_->manager &&
+            static_cast<Atom>(event.xclient.data.l[1]) == connection_->selection) {
+            WatchTray();
+            if (appeared_) appeared_();
+            continue;
+        }
+        if (event.type == DestroyNotify && tray_ != None && event.xdestroywindow.window == tray_) {
+            TrayGone();
+            continue;
+        }
         Embedded* e = nullptr;
         for (auto& candidate : embedded_)
             if (candidate.x == event.xany.window) e = &candidate;

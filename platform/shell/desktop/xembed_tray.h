@@ -7,6 +7,7 @@
 #include "shell/desktop/icon_pixels.h"
 #include "shell/notify_icon.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,9 @@ class XEmbedTray {
     void Update(const TrayIcon& icon, const IconPixels& pixels);
     void Undock(const TrayIcon& icon);
     bool Docked(const TrayIcon& icon) const;
+    // The display's tray as it comes and goes: `appeared` when a tray starts (its MANAGER
+    // announcement), `lost` for each icon docked in a tray that went, which is undocked then.
+    void OnChange(std::function<void()> appeared, std::function<void(HWND, UINT)> lost);
 
     struct Connection;
 
@@ -39,10 +43,15 @@ class XEmbedTray {
     Embedded* Find(const TrayIcon& icon);
     void OnEvents();
     void Paint(const Embedded& embedded);
+    void WatchTray();
+    void TrayGone();
 
     std::unique_ptr<Connection> connection_;
     std::vector<Embedded> embedded_;
     int waitId_ = 0;
+    unsigned long tray_ = 0; // the tray's window, watched for its end; 0 for none
+    std::function<void()> appeared_;
+    std::function<void(HWND, UINT)> lost_;
 };
 
 } // namespace win16::shell

@@ -68,6 +68,9 @@ class NotifyIconTest : public WindowTest {
 
     HWND window = 0;
     std::vector<std::string> journal;
+    // What a test's own tray host was handed, kept until the windows have gone in TearDown.
+    std::vector<std::string> calls;
+    bool shows = true;
 };
 
 TEST_F(NotifyIconTest, AddModifyAndDeleteAreJournaledWithIconAndTip) {
@@ -195,11 +198,15 @@ TEST_F(NotifyIconTest, AWindowThatGoesTakesItsIconsWithIt) {
     EXPECT_FALSE(win16::shell::ClickLastBalloon());
 }
 
-// A desktop's tray that notes what the layer hands it.
+// A desktop's tray that notes what the layer hands it, and shows the icons while `shows` says.
 class RecordingHost : public win16::shell::TrayHost {
   public:
-    explicit RecordingHost(std::vector<std::string>& calls) : calls_(calls) {}
-    void Add(const win16::shell::TrayIcon& icon) override { Note("add", icon); }
+    explicit RecordingHost(std::vector<std::string>& calls, const bool* shows = nullptr)
+        : calls_(calls), shows_(shows) {}
+    bool Add(const win16::shell::TrayIcon& icon) override {
+        Note("add", icon);
+        return shows_ == nullptr || *shows_;
+    }
     void Modify(const win16::shell::TrayIcon& icon) override { Note("modify", icon); }
     void Remove(const win16::shell::TrayIcon& icon) override { Note("remove", icon); }
     void ShowBalloon(const win16::shell::TrayIcon& icon, const std::string& title,
@@ -213,10 +220,10 @@ class RecordingHost : public win16::shell::TrayHost {
         calls_.push_back(what + " " + std::to_string(icon.id));
     }
     std::vector<std::string>& calls_;
+    const bool* shows_;
 };
 
 TEST_F(NotifyIconTest, AHiddenIconStaysOutOfTheTrayAndShowsItsBalloons) {
-    std::vector<std::string> calls;
     win16::shell::SetTrayHost(std::make_unique<RecordingHost>(calls));
     NOTIFYICONDATA data = Data(NIF_MESSAGE | NIF_ICON | NIF_STATE);
     data.dwState = data.dwStateMask = NIS_HIDDEN;
@@ -239,6 +246,53 @@ TEST_F(NotifyIconTest, AHiddenIconStaysOutOfTheTrayAndShowsItsBalloons) {
     ASSERT_TRUE(Shell_NotifyIcon(NIM_DELETE, &data));
     EXPECT_EQ(calls, (std::vector<std::string>{"balloon News 7", "add 7", "modify 7", "modify 7",
                                                "remove 7", "balloon News 7", "unballoon 7"}));
+}
+
+// A desktop where no tray takes the icon: NIM_ADD fails and keeps nothing, while a hidden icon
+// for balloons is still taken. A tray that comes, and one that goes with the icon, are told to
+// every top-level window as "TaskbarCreated"; the lost icon is gone from the layer too.
+TEST_F(NotifyIconTest, NoTrayRefusesTheIconAndEveryChangeOfTrayIsAnnounced) {
+    shows = false;
+    win16::shell::SetTrayHost(std::make_unique<RecordingHost>(calls, &shows));
+    HWND other = Make(WS_OVERLAPPEDWINDOW);
+    UINT created = RegisterWindowMessage("TaskbarCreated");
+    auto announced = [&](HWND w) { return Only(w, created).size(); };
+
+    NOTIFYICONDATA data = Data(NIF_MESSAGE | NIF_ICON | NIF_TIP, "tip");
+    EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, &data));
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(JsonField(journal[0], "action"), "refused");
+    EXPECT_FALSE(Shell_NotifyIcon(NIM_MODIFY, &data)) << "a refused icon is not kept";
+    EXPECT_FALSE(win16::shell::ClickLastTrayIcon(win16::shell::TrayClick::Left));
+    NOTIFYICONDATA hidden = Data(NIF_MESSAGE | NIF_STATE, "", 8);
+    hidden.dwState = hidden.dwStateMask = NIS_HIDDEN;
+    EXPECT_TRUE(Shell_NotifyIcon(NIM_ADD, &hidden));
+    NOTIFYICONDATA unhide = Data(NIF_STATE, "", 8);
+    unhide.dwStateMask = NIS_HIDDEN;
+    EXPECT_FALSE(Shell_NotifyIcon(NIM_MODIFY, &unhide)) << "nothing shows it";
+    EXPECT_EQ(JsonField(journal.back(), "hidden"), "true");
+
+    win16::shell::TrayAppeared();
+    Pump();
+    EXPECT_EQ(announced(window), 1u);
+    EXPECT_EQ(announced(other), 1u);
+    shows = true;
+    ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, &data));
+    Balloon(data, "News", "Text");
+    ASSERT_TRUE(Shell_NotifyIcon(NIM_MODIFY, &data));
+
+    win16::shell::TrayIconLost(window, 8); // hidden: no tray had it
+    win16::shell::TrayIconLost(window, 7);
+    Pump();
+    EXPECT_EQ(JsonField(journal.back(), "action"), "lost");
+    EXPECT_EQ(announced(window), 2u);
+    EXPECT_EQ(announced(other), 2u);
+    EXPECT_FALSE(Shell_NotifyIcon(NIM_MODIFY, &data)) << "the lost icon is gone";
+    EXPECT_FALSE(win16::shell::ClickLastBalloon());
+    EXPECT_TRUE(Shell_NotifyIcon(NIM_ADD, &data)) << "and can be added again";
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"add 7", "add 8", "add 7", "modify 7", "balloon News 7",
+                                        "unballoon 7", "add 7", "balloon News 7"}));
 }
 
 // Runs the loop until the script has no action left.

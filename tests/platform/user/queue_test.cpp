@@ -2,6 +2,7 @@
 // range filter takes only what it names and leaves the rest; PM_NOREMOVE leaves the message;
 // WM_QUIT comes after the posted messages. And the event loop's waiting: a watched descriptor
 // wakes it, and while the network is pending the virtual clock waits for real quiet first.
+// Registered messages: one number a name, in any letter case, posted to every top-level window.
 #include "window_fixture.h"
 
 #include "user/eventloop.h"
@@ -34,6 +35,26 @@ TEST_F(WindowTest, FiltersTakeOnlyWhatTheyNameInOrder) {
     EXPECT_EQ(m.wParam, 7);
     EXPECT_FALSE(PeekMessage(&m, 0, 0, 0, PM_REMOVE)) << "WM_QUIT comes once";
     EXPECT_FALSE(PostMessage(0x7FFE, WM_USER, 0, 0)) << "no such window";
+}
+
+TEST_F(WindowTest, ARegisteredMessageIsOneNumberANameAndReachesEveryTopLevelWindow) {
+    UINT created = RegisterWindowMessage("TaskbarCreated");
+    EXPECT_GE(created, 0xC000u);
+    EXPECT_EQ(RegisterWindowMessage("taskbarcreated"), created);
+    UINT other = RegisterWindowMessage("Postlet test message");
+    EXPECT_GE(other, 0xC000u);
+    EXPECT_NE(other, created);
+    EXPECT_EQ(RegisterWindowMessage(""), 0u);
+    EXPECT_EQ(RegisterWindowMessage(nullptr), 0u);
+
+    HWND a = Make(WS_OVERLAPPEDWINDOW);
+    HWND b = Make(WS_POPUP);
+    HWND child = Make(WS_CHILD, 0, 0, 10, 10, kClass, a);
+    ASSERT_TRUE(PostMessage(HWND_BROADCAST, other, 1, 2));
+    Pump();
+    EXPECT_EQ(Only(a, other).size(), 1u);
+    EXPECT_EQ(Only(b, other).size(), 1u);
+    EXPECT_TRUE(Only(child, other).empty());
 }
 
 TEST_F(WindowTest, TopmostWindowsStayInFront) {
