@@ -13,7 +13,14 @@ using testing_support::JsonField;
 
 namespace {
 
-class PollDriver : public ProgramWindow {};
+class PollDriver : public ProgramWindow {
+  protected:
+    // The tests' folders go with them: the process is not left in a deleted one.
+    void TearDown() override {
+        ProgramWindow::TearDown();
+        testing_support::MapDrives("", std::filesystem::temp_directory_path());
+    }
+};
 
 TEST_F(PollDriver, TickPollsOnlyWhenDueAndNothingIsBusy) {
     testing_support::TempDir dir;

@@ -86,6 +86,8 @@ class ScannerTest : public ::testing::Test {
         FreeBuffers();
         FreeWAVBase();
         ScanPath = savedScanPath;
+        // The folder goes with the test: the process is not left in a deleted one.
+        testing_support::MapDrives("", fs::temp_directory_path());
     }
 
     void SetScanPath(const char* path) {

@@ -37,10 +37,11 @@ class BrowseTest : public UiTest {
         mark = win16::harness::JournalSequence();
     }
     void TearDown() override {
+        // First, so that the windows and the hook go whatever else fails.
+        UiTest::TearDown();
         unsetenv("PT_SOUNDS");
         win16::dos::InitEnvironment();
         testing_support::MapDrives("", saved);
-        UiTest::TearDown();
     }
     std::string EditText() {
         char text[160];

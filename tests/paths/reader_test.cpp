@@ -35,6 +35,8 @@ class ReaderWatch : public ProgramWindow {
         EndedWithin([] { return win16::kernel::Tasks().size() == 1; });
         ScanPath = Settings.MailFileExpanded;
         ProgramWindow::TearDown();
+        // The folder goes with the test: the process is not left in a deleted one.
+        testing_support::MapDrives("", fs::temp_directory_path());
     }
     static bool EndedWithin(const std::function<bool()>& done) {
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);

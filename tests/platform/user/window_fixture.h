@@ -100,6 +100,9 @@ class WindowTest : public ::testing::Test {
         ASSERT_TRUE(RecordingClass(kDoubleClickClass, CS_DBLCLKS, 0, GetStockObject(WHITE_BRUSH)));
         Log().clear();
         Override() = nullptr;
+        // A test whose TearDown never came left its hook: NoteTakenMessage hands on to the one
+        // hook it knows, so two of them would call each other without end.
+        if (Arrivals().hook != 0) UnhookWindowsHookEx(Arrivals().hook);
         Arrivals() = Arrival{};
         Arrivals().hook =
             SetWindowsHookEx(WH_GETMESSAGE, NoteTakenMessage, kInstance, GetCurrentTask());
