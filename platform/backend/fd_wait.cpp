@@ -15,8 +15,10 @@ namespace win16::backend {
 bool PollFds(std::span<Backend::WaitFd> fds, std::optional<std::chrono::milliseconds> timeout,
              int wakeFd) {
     using Clock = std::chrono::steady_clock;
-    std::vector<pollfd> polled;
-    polled.reserve(fds.size() + 1);
+    // Kept from wait to wait, so that a loop that waits every tick allocates nothing for it; one
+    // for each thread, as the SDL backend's fd watcher waits on a thread of its own.
+    thread_local std::vector<pollfd> polled;
+    polled.clear();
     for (Backend::WaitFd& fd : fds) {
         fd.readyRead = fd.readyWrite = false;
         short events = static_cast<short>((fd.read ? POLLIN : 0) | (fd.write ? POLLOUT : 0));
