@@ -57,15 +57,27 @@ std::vector<std::string> Trayer() {
             "32",     "--SetDockType", "false", "--transparent", "false"};
 }
 
-TEST(TrayXEmbed, TheIconShowsInTheDisplaysTrayAndItsClickRestoresTheWindow) {
-    for (const char* program : {"Xvfb", "trayer"})
-        if (!testing_support::OnPath(program))
-            GTEST_SKIP() << program << " is not installed (scripts/setup.sh installs it)";
+// An X server of the test's own, and a connection to it that the test may close early (to end a
+// script that waits for what never came).
+class TrayXEmbed : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* program : {"Xvfb", "trayer"})
+            if (!testing_support::OnPath(program))
+                GTEST_SKIP() << program << " is not installed (scripts/setup.sh installs it)";
+        ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+        x = XOpenDisplay(server.display().c_str());
+        ASSERT_NE(x, nullptr);
+        TolerateVanishingWindows();
+    }
+    void TearDown() override {
+        if (x != nullptr) XCloseDisplay(x);
+    }
     testing_support::Xvfb server;
-    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    Display* x = XOpenDisplay(server.display().c_str());
-    ASSERT_NE(x, nullptr);
-    TolerateVanishingWindows();
+    Display* x = nullptr;
+};
+
+TEST_F(TrayXEmbed, TheIconShowsInTheDisplaysTrayAndItsClickRestoresTheWindow) {
     DisplayProgram tray(server.display(), Trayer());
     Atom selection = XInternAtom(x, "_NET_SYSTEM_TRAY_S0", False);
     ASSERT_TRUE(Within([&] { return XGetSelectionOwner(x, selection) != None; }))
@@ -103,7 +115,6 @@ TEST(TrayXEmbed, TheIconShowsInTheDisplaysTrayAndItsClickRestoresTheWindow) {
         x = nullptr;
     }
     runner.join();
-    if (x != nullptr) XCloseDisplay(x);
     std::string journal;
     for (const auto& line : run.journal) journal += line + "\n";
     ASSERT_TRUE(shown) << "the tray never showed the icon\n" << run.output << journal;
@@ -140,16 +151,7 @@ std::string ShowAfter(const testing_support::RunResult& run, size_t after,
 // No tray at first: the icon is refused and the window stays minimised on the desktop. The tray
 // starts, and the icon goes into it with the window off the desktop; the tray ends, and the
 // window comes back to the desktop, still minimised, as the tray refuses again.
-TEST(TrayXEmbed, WithoutATrayTheWindowStaysOnTheDesktopAndFollowsATrayThatComesAndGoes) {
-    for (const char* program : {"Xvfb", "trayer"})
-        if (!testing_support::OnPath(program))
-            GTEST_SKIP() << program << " is not installed (scripts/setup.sh installs it)";
-    testing_support::Xvfb server;
-    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    Display* x = XOpenDisplay(server.display().c_str());
-    ASSERT_NE(x, nullptr);
-    TolerateVanishingWindows();
-
+TEST_F(TrayXEmbed, WithoutATrayTheWindowStaysOnTheDesktopAndFollowsATrayThatComesAndGoes) {
     Program program;
     program.File("INBOX", harness_program::Mailbox(1));
     program.Config({"MailFile=C:\\INBOX", "SoundOption=3", "TrayIcon=TRUE", "Position=300,300",
@@ -178,7 +180,6 @@ TEST(TrayXEmbed, WithoutATrayTheWindowStaysOnTheDesktopAndFollowsATrayThatComesA
         x = nullptr;
     }
     runner.join();
-    if (x != nullptr) XCloseDisplay(x);
     std::string journal;
     for (const auto& line : run.journal) journal += line + "\n";
     ASSERT_TRUE(refused) << run.output << journal;
