@@ -125,20 +125,11 @@ LPSTR FAR PASCAL GetNWPmailFile(LPCSTR server) {
     return resultPath;
 }
 
-namespace {
-
-// The table holds untyped entry points; a cast through void(*)() says that on purpose.
-template <typename Function> void (*Entry(Function* function))() {
-    return reinterpret_cast<void (*)()>(function);
-}
-
-} // namespace
-
 WIN16_EXPORTS = {
-    WIN16_EXPORT("WEP", 1, Entry(WEP)),
-    WIN16_EXPORT("GETNWSERVERTABLE", 2, Entry(GetNWServerTable)),
-    WIN16_EXPORT("GETNWSERVERINDEX", 3, Entry(GetNWServerIndex)),
-    WIN16_EXPORT("GETNWPMAILFILE", 4, Entry(GetNWPmailFile)),
-    WIN16_EXPORT("FREENWSELECTOR", 5, Entry(FreeNWSelector)),
+    WIN16_EXPORT("WEP", 1, WEP),
+    WIN16_EXPORT("GETNWSERVERTABLE", 2, GetNWServerTable),
+    WIN16_EXPORT("GETNWSERVERINDEX", 3, GetNWServerIndex),
+    WIN16_EXPORT("GETNWPMAILFILE", 4, GetNWPmailFile),
+    WIN16_EXPORT("FREENWSELECTOR", 5, FreeNWSelector),
     WIN16_EXPORTS_END,
 };

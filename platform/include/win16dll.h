@@ -27,9 +27,11 @@ struct Win16Export {
 
 #define WIN16_EXPORTS                                                                              \
     extern "C" __attribute__((visibility("default"))) const Win16Export Win16Exports[]
+// The table holds untyped entry points of every signature: the cast through void(*)() says that
+// on purpose, so the compiler does not take it for a mistake.
 #define WIN16_EXPORT(name, ordinal, proc)                                                          \
     Win16Export {                                                                                  \
-        name, ordinal, reinterpret_cast<FARPROC>(proc)                                             \
+        name, ordinal, reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(proc))               \
     }
 #define WIN16_EXPORTS_END                                                                          \
     Win16Export {                                                                                  \

@@ -100,21 +100,12 @@ ULONG FAR PASCAL MAPILogoff(LHANDLE lhSession, ULONG, FLAGS, ULONG) {
     return SUCCESS_SUCCESS;
 }
 
-namespace {
-
-// The table holds untyped entry points; a cast through void(*)() says that on purpose.
-template <typename Function> void (*Entry(Function* function))() {
-    return reinterpret_cast<void (*)()>(function);
-}
-
-} // namespace
-
 // Ordinals in the order of the calls; programs bind them by name.
 WIN16_EXPORTS = {
-    WIN16_EXPORT("MAPILogon", 1, Entry(MAPILogon)),
-    WIN16_EXPORT("MAPILogoff", 2, Entry(MAPILogoff)),
-    WIN16_EXPORT("MAPIFindNext", 3, Entry(MAPIFindNext)),
-    WIN16_EXPORT("MAPIReadMail", 4, Entry(MAPIReadMail)),
-    WIN16_EXPORT("MAPIFreeBuffer", 5, Entry(MAPIFreeBuffer)),
+    WIN16_EXPORT("MAPILogon", 1, MAPILogon),
+    WIN16_EXPORT("MAPILogoff", 2, MAPILogoff),
+    WIN16_EXPORT("MAPIFindNext", 3, MAPIFindNext),
+    WIN16_EXPORT("MAPIReadMail", 4, MAPIReadMail),
+    WIN16_EXPORT("MAPIFreeBuffer", 5, MAPIFreeBuffer),
     WIN16_EXPORTS_END,
 };

@@ -184,34 +184,25 @@ DWORD PASCAL InetAddr(const char* text) {
 
 using namespace win16::winsock;
 
-namespace {
-
-// The table holds untyped entry points; a cast through void(*)() says that on purpose.
-template <typename Function> void (*Entry(Function* function))() {
-    return reinterpret_cast<void (*)()>(function);
-}
-
-} // namespace
-
 // The ordinals are WinSock 1.1's.
 WIN16_EXPORTS = {
-    WIN16_EXPORT("closesocket", 3, Entry(CloseSocket)),
-    WIN16_EXPORT("connect", 4, Entry(ConnectSocket)),
-    WIN16_EXPORT("htonl", 8, Entry(HostToNetLong)),
-    WIN16_EXPORT("htons", 9, Entry(HostToNetShort)),
-    WIN16_EXPORT("inet_addr", 10, Entry(InetAddr)),
-    WIN16_EXPORT("ntohl", 14, Entry(NetToHostLong)),
-    WIN16_EXPORT("ntohs", 15, Entry(NetToHostShort)),
-    WIN16_EXPORT("recv", 16, Entry(ReceiveSocket)),
-    WIN16_EXPORT("send", 19, Entry(SendSocket)),
-    WIN16_EXPORT("setsockopt", 21, Entry(SetSocketOption)),
-    WIN16_EXPORT("socket", 23, Entry(OpenSocket)),
-    WIN16_EXPORT("WSAAsyncSelect", 101, Entry(WSAAsyncSelect)),
-    WIN16_EXPORT("WSAAsyncGetHostByName", 103, Entry(WSAAsyncGetHostByName)),
-    WIN16_EXPORT("WSACancelAsyncRequest", 108, Entry(WSACancelAsyncRequest)),
-    WIN16_EXPORT("WSAGetLastError", 111, Entry(WSAGetLastError)),
-    WIN16_EXPORT("WSACancelBlockingCall", 113, Entry(WSACancelBlockingCall)),
-    WIN16_EXPORT("WSAStartup", 115, Entry(WSAStartup)),
-    WIN16_EXPORT("WSACleanup", 116, Entry(WSACleanup)),
+    WIN16_EXPORT("closesocket", 3, CloseSocket),
+    WIN16_EXPORT("connect", 4, ConnectSocket),
+    WIN16_EXPORT("htonl", 8, HostToNetLong),
+    WIN16_EXPORT("htons", 9, HostToNetShort),
+    WIN16_EXPORT("inet_addr", 10, InetAddr),
+    WIN16_EXPORT("ntohl", 14, NetToHostLong),
+    WIN16_EXPORT("ntohs", 15, NetToHostShort),
+    WIN16_EXPORT("recv", 16, ReceiveSocket),
+    WIN16_EXPORT("send", 19, SendSocket),
+    WIN16_EXPORT("setsockopt", 21, SetSocketOption),
+    WIN16_EXPORT("socket", 23, OpenSocket),
+    WIN16_EXPORT("WSAAsyncSelect", 101, WSAAsyncSelect),
+    WIN16_EXPORT("WSAAsyncGetHostByName", 103, WSAAsyncGetHostByName),
+    WIN16_EXPORT("WSACancelAsyncRequest", 108, WSACancelAsyncRequest),
+    WIN16_EXPORT("WSAGetLastError", 111, WSAGetLastError),
+    WIN16_EXPORT("WSACancelBlockingCall", 113, WSACancelBlockingCall),
+    WIN16_EXPORT("WSAStartup", 115, WSAStartup),
+    WIN16_EXPORT("WSACleanup", 116, WSACleanup),
     WIN16_EXPORTS_END,
 };
