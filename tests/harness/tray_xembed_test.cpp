@@ -57,8 +57,8 @@ std::vector<std::string> Trayer() {
             "32",     "--SetDockType", "false", "--transparent", "false"};
 }
 
-// An X server of the test's own, and a connection to it that the test may close early (to end a
-// script that waits for what never came).
+// An X server of the test's own, a connection to it that the test may close early (to end a
+// script that waits for what never came), and the program with mail and TrayIcon, without a bus.
 class TrayXEmbed : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -69,12 +69,18 @@ class TrayXEmbed : public ::testing::Test {
         x = XOpenDisplay(server.display().c_str());
         ASSERT_NE(x, nullptr);
         TolerateVanishingWindows();
+        program.File("INBOX", harness_program::Mailbox(1));
+        program.Config({"MailFile=C:\\INBOX", "SoundOption=3", "TrayIcon=TRUE", "Position=300,300",
+                        "NoHeaderSize=300,200"});
+        // No session bus: the display's tray is the only one.
+        program.Environment("DBUS_SESSION_BUS_ADDRESS", "");
     }
     void TearDown() override {
         if (x != nullptr) XCloseDisplay(x);
     }
     testing_support::Xvfb server;
     Display* x = nullptr;
+    Program program; // with mail, TrayIcon on
 };
 
 TEST_F(TrayXEmbed, TheIconShowsInTheDisplaysTrayAndItsClickRestoresTheWindow) {
@@ -84,12 +90,6 @@ TEST_F(TrayXEmbed, TheIconShowsInTheDisplaysTrayAndItsClickRestoresTheWindow) {
         << "trayer did not start";
     ASSERT_TRUE(Within([&] { return Drawn(x).width == 0; })) << "the tray is not empty at first";
 
-    Program program;
-    program.File("INBOX", harness_program::Mailbox(1));
-    program.Config({"MailFile=C:\\INBOX", "SoundOption=3", "TrayIcon=TRUE", "Position=300,300",
-                    "NoHeaderSize=300,200"});
-    // No session bus: the display's tray is the only one.
-    program.Environment("DBUS_SESSION_BUS_ADDRESS", "");
     testing_support::RunResult run;
     std::thread runner([&] {
         run = program.RunOn("sdl", server.display(),
@@ -152,11 +152,6 @@ std::string ShowAfter(const testing_support::RunResult& run, size_t after,
 // starts, and the icon goes into it with the window off the desktop; the tray ends, and the
 // window comes back to the desktop, still minimised, as the tray refuses again.
 TEST_F(TrayXEmbed, WithoutATrayTheWindowStaysOnTheDesktopAndFollowsATrayThatComesAndGoes) {
-    Program program;
-    program.File("INBOX", harness_program::Mailbox(1));
-    program.Config({"MailFile=C:\\INBOX", "SoundOption=3", "TrayIcon=TRUE", "Position=300,300",
-                    "NoHeaderSize=300,200"});
-    program.Environment("DBUS_SESSION_BUS_ADDRESS", "");
     testing_support::RunResult run;
     std::thread runner([&] {
         run = program.RunOn("sdl", server.display(),
