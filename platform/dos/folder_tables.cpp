@@ -140,6 +140,24 @@ void ApplyWatchEvents() {
     }
 }
 
+// Our credentials for a folder, asked for when first needed.
+class Ours {
+  public:
+    explicit Ours(int folderFd) : fd_(folderFd) {}
+    const Credentials& Get() {
+        if (!asked_) credentials_ = OurCredentials(fd_);
+        asked_ = true;
+        return credentials_;
+    }
+    // What Get gave, or none-such when it was not called.
+    const Credentials& Known() const { return credentials_; }
+
+  private:
+    int fd_;
+    bool asked_ = false;
+    Credentials credentials_;
+};
+
 // The names of a folder open for reading, "." and ".." left out.
 bool ReadNames(int fd, std::vector<FolderEntry>& entries) {
     // Reads of 32 KB: a folder of ten thousand names comes in a handful of calls, and the buffer
@@ -178,8 +196,8 @@ const KnownStatus* KnownBefore(const FolderView* before, std::string_view hostNa
 // Reads a folder's table. `before` is the folder's last table when a watch has kept its statuses
 // since: the entries it vouches for are not asked about again. The statuses taken on the way
 // are left in `fresh`.
-std::shared_ptr<const FolderTable> ReadTable(int fd, const Credentials& credentials,
-                                             FreshStatuses& fresh, const FolderView* before) {
+std::shared_ptr<const FolderTable> ReadTable(int fd, Ours& credentials, FreshStatuses& fresh,
+                                             const FolderView* before) {
     std::vector<FolderEntry> entries;
     if (!ReadNames(fd, entries)) return nullptr;
     // Only a name without a dot may be a host program, and only a regular file (or a link to
@@ -196,12 +214,13 @@ std::shared_ptr<const FolderTable> ReadTable(int fd, const Credentials& credenti
         asked.push_back(i);
     }
     fresh.assign(asked.empty() ? 0 : entries.size(), KnownStatus{});
+    if (!asked.empty()) credentials.Get();
     InParts(asked.size(), [&](size_t from, size_t to) {
         for (size_t k = from; k < to; ++k) {
             const FolderEntry& entry = entries[asked[k]];
             struct stat status {};
             if (::fstatat(fd, entry.hostName.c_str(), &status, 0) == 0)
-                fresh[entry.listed] = SearchStatus(entry, status, credentials);
+                fresh[entry.listed] = SearchStatus(entry, status, credentials.Known());
         }
     });
     CountEntryStatusCalls(asked.size());
@@ -214,16 +233,16 @@ std::shared_ptr<const FolderTable> ReadTable(int fd, const Credentials& credenti
 // The statuses a new table of a watched folder starts with: those the last one still vouched for
 // under the same credentials, and those taken while reading the folder.
 std::shared_ptr<KnownStatuses> StartingStatuses(const FolderTable& table, const FolderView* before,
-                                                const Credentials& credentials,
-                                                const FreshStatuses& fresh) {
+                                                Ours& credentials, const FreshStatuses& fresh) {
     auto known = std::make_shared<KnownStatuses>();
     const auto& entries = table.Entries();
     known->entries.resize(entries.size());
-    known->credentials = credentials;
     if (before != nullptr && before->known) {
         known->sweep = before->known->sweep;
-        if (!(before->known->credentials == credentials)) before = nullptr;
+        if (!(before->known->credentials == credentials.Get())) before = nullptr;
     }
+    // With nothing taken or carried over there is nothing the credentials decided yet.
+    known->credentials = credentials.Known();
     for (size_t i = 0; i < entries.size(); ++i) {
         const FolderEntry& entry = entries[i];
         if (!fresh.empty() && fresh[entry.listed].vouchable)
@@ -311,12 +330,11 @@ FolderView ViewFolder(const std::string& folder, int folderFd, FreshStatuses* fr
     auto& state = State();
     ApplyWatchEvents();
     struct stat status {};
-    int rc = folderFd >= 0 ? ::fstat(folderFd, &status) : ::stat(folder.c_str(), &status);
-    if (rc != 0 || !S_ISDIR(status.st_mode)) return {};
-    FolderStamp stamp = StampOf(status);
-
     auto it = state.kept.find(folder);
     if (it != state.kept.end()) {
+        int rc = folderFd >= 0 ? ::fstat(folderFd, &status) : ::stat(folder.c_str(), &status);
+        if (rc != 0 || !S_ISDIR(status.st_mode)) return {};
+        FolderStamp stamp = StampOf(status);
         Kept& kept = it->second;
         bool current =
             kept.view.stamp == stamp && (kept.watch >= 0 ? !kept.namesChanged : kept.view.trusted);
@@ -357,7 +375,8 @@ FolderView ViewFolder(const std::string& folder, int folderFd, FreshStatuses* fr
         Drop(it);
     }
     if (watch < 0) watch = WatchFolder(fd.get());
-    Credentials credentials = OurCredentials(fd.get());
+    // Who we are, asked for only when a status is taken or carried over.
+    Ours credentials(fd.get());
     FreshStatuses taken;
     if (fresh == nullptr) fresh = &taken;
     const FolderView* last = before.table ? &before : nullptr;

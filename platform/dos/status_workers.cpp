@@ -15,8 +15,12 @@ constexpr unsigned kStatusWorkers = 4;
 } // namespace
 
 void InParts(size_t count, const std::function<void(size_t from, size_t to)>& work) {
+    if (count < kParallelFrom) {
+        work(0, count);
+        return;
+    }
     unsigned workers = std::min(kStatusWorkers, std::max(1u, std::thread::hardware_concurrency()));
-    if (count < kParallelFrom || workers < 2) {
+    if (workers < 2) {
         work(0, count);
         return;
     }
