@@ -5,6 +5,7 @@
 
 #include "dos/dos_namespace.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -303,6 +304,16 @@ std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder);
 bool HasWildcards(std::string_view pattern);
 // Whether an 8.3 short name matches a DOS pattern, as DOS's directory search decides.
 bool MatchesPattern(std::string_view pattern, std::string_view shortName);
+// A pattern laid out once for matching many names.
+class DosPattern {
+  public:
+    explicit DosPattern(std::string_view pattern);
+    bool Matches(std::string_view shortName) const;
+
+  private:
+    std::array<char, 11> fields_; // the name and extension fields of a directory entry
+    bool everything_ = false;     // every field is "?", as in "*.*"
+};
 // Whether a pattern's extension field lets names with this extension through, whatever the name.
 bool PatternAllowsExtension(std::string_view pattern, std::string_view extension);
 

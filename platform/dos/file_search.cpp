@@ -100,6 +100,7 @@ std::vector<Match> MatchTable(int fd, const FolderView& view, const FreshStatuse
     // A name without a dot becomes a program's ".EXE" name when it gains an execute bit; a
     // pattern that such a name could match looks at each of them to see that happen.
     bool programsMatter = PatternAllowsExtension(pattern, kProgramExtension.substr(1));
+    DosPattern wanted(pattern);
     struct Looked {
         uint32_t index = 0;
         bool matched = false;
@@ -109,7 +110,7 @@ std::vector<Match> MatchTable(int fd, const FolderView& view, const FreshStatuse
     std::vector<size_t> asked; // the looked entries whose status the host is asked for
     for (uint32_t i = 0; i < entries.size(); ++i) {
         const FolderEntry& entry = entries[i];
-        bool match = MatchesPattern(pattern, entry.shortName);
+        bool match = wanted.Matches(entry.shortName);
         if (!match && !(programsMatter && !entry.hostProgram &&
                         entry.hostName.find('.') == std::string::npos))
             continue;

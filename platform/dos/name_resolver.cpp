@@ -25,6 +25,7 @@
 
 #include <dos.h>
 
+#include <algorithm>
 #include <sys/stat.h>
 #include <system_error>
 #include <unordered_map>
@@ -117,6 +118,8 @@ bool CreatableName(std::string_view name) {
 
 // Splits the names of a path below its root, "." and ".." applied.
 void AppendNames(std::string_view rest, std::vector<std::string>& names) {
+    names.reserve(names.size() + static_cast<size_t>(std::count(rest.begin(), rest.end(), '\\')) +
+                  1);
     while (!rest.empty()) {
         auto end = rest.find('\\');
         auto name = rest.substr(0, end);

@@ -102,6 +102,7 @@ unsigned FirstAliasValue(std::string_view hostName) {
 
 // Whether `a` sorts before `b` by the names they are seen under, without making those names.
 bool SeenBefore(const FolderEntry& a, const FolderEntry& b) {
+    if (!a.program && !b.program) return a.hostName < b.hostName; // byte by byte, as below
     auto at = [](const FolderEntry& entry, size_t i) -> int {
         if (i < entry.hostName.size()) return static_cast<unsigned char>(entry.hostName[i]);
         i -= entry.hostName.size();
@@ -148,7 +149,8 @@ bool IsHostProgramStatus(std::string_view hostName, const struct stat& status) {
 void AssignShortNames(std::vector<FolderEntry>& entries) {
     // A host program is also seen with ".EXE", unless a real file already has that name.
     std::unordered_set<std::string> upperNames;
-    for (const auto& entry : entries) upperNames.insert(ToUpper(entry.hostName));
+    if (std::any_of(entries.begin(), entries.end(), [](const auto& e) { return e.hostProgram; }))
+        for (const auto& entry : entries) upperNames.insert(ToUpper(entry.hostName));
     for (size_t i = 0, hostEntries = entries.size(); i < hostEntries; ++i) {
         if (!entries[i].hostProgram) continue;
         if (!upperNames.contains(ToUpper(entries[i].hostName) + std::string(kProgramExtension))) {
@@ -163,6 +165,7 @@ void AssignShortNames(std::vector<FolderEntry>& entries) {
     std::sort(entries.begin(), entries.end(), SeenBefore);
 
     std::unordered_set<std::string> taken;
+    taken.reserve(entries.size());
     for (auto& entry : entries)
         if (IsValidShortName(seen(entry))) {
             std::string upper = ToUpper(seen(entry));

@@ -10,6 +10,7 @@
 // case.
 #include "dos/dos_internal.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -59,10 +60,18 @@ bool PatternAllowsExtension(std::string_view pattern, std::string_view extension
 }
 
 bool MatchesPattern(std::string_view pattern, std::string_view shortName) {
-    Fields want = Layout(pattern);
+    return DosPattern(pattern).Matches(shortName);
+}
+
+DosPattern::DosPattern(std::string_view pattern) : fields_(Layout(pattern)) {
+    everything_ = std::all_of(fields_.begin(), fields_.end(), [](char c) { return c == '?'; });
+}
+
+bool DosPattern::Matches(std::string_view shortName) const {
+    if (everything_) return true;
     Fields have = Layout(shortName);
-    for (size_t i = 0; i < want.size(); ++i)
-        if (want[i] != '?' && want[i] != have[i]) return false;
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i] != '?' && fields_[i] != have[i]) return false;
     return true;
 }
 
