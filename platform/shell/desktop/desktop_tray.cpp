@@ -305,7 +305,7 @@ class DesktopTray : public TrayHost {
             xembedTried_ = true;
             xembed_ = XEmbedTray::Open();
             if (xembed_)
-                xembed_->OnChange([this] { TrayAppeared(); },
+                xembed_->OnChange([] { TrayAppeared(); },
                                   [this](HWND window, UINT id) { Lose(window, id); });
         }
         if (!xembed_) return false;
