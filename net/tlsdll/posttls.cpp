@@ -354,24 +354,13 @@ BOOL WINAPI TlsResumed() {
     return Tls.session != nullptr && SSL_session_reused(Tls.session) == 1;
 }
 
-// The table holds untyped entry points; a cast through void(*)() says that on purpose.
-template <typename Function> void (*Entry(Function* function))() {
-    return reinterpret_cast<void (*)()>(function);
-}
-
 } // namespace
 
 WIN16_EXPORTS = {
-    WIN16_EXPORT("TLSBEGIN", 1, Entry(TlsBegin)),
-    WIN16_EXPORT("TLSEND", 2, Entry(TlsEnd)),
-    WIN16_EXPORT("TLSFEED", 3, Entry(TlsFeed)),
-    WIN16_EXPORT("TLSDRAIN", 4, Entry(TlsDrain)),
-    WIN16_EXPORT("TLSHANDSHAKE", 5, Entry(TlsHandshake)),
-    WIN16_EXPORT("TLSREAD", 6, Entry(TlsRead)),
-    WIN16_EXPORT("TLSWRITE", 7, Entry(TlsWrite)),
-    WIN16_EXPORT("TLSPENDING", 8, Entry(TlsPending)),
-    WIN16_EXPORT("TLSSHUTDOWN", 9, Entry(TlsShutdown)),
-    WIN16_EXPORT("TLSCONTEXT", 10, Entry(TlsContext)),
-    WIN16_EXPORT("TLSRESUMED", 11, Entry(TlsResumed)),
-    WIN16_EXPORTS_END,
+    WIN16_EXPORT("TLSBEGIN", 1, TlsBegin),         WIN16_EXPORT("TLSEND", 2, TlsEnd),
+    WIN16_EXPORT("TLSFEED", 3, TlsFeed),           WIN16_EXPORT("TLSDRAIN", 4, TlsDrain),
+    WIN16_EXPORT("TLSHANDSHAKE", 5, TlsHandshake), WIN16_EXPORT("TLSREAD", 6, TlsRead),
+    WIN16_EXPORT("TLSWRITE", 7, TlsWrite),         WIN16_EXPORT("TLSPENDING", 8, TlsPending),
+    WIN16_EXPORT("TLSSHUTDOWN", 9, TlsShutdown),   WIN16_EXPORT("TLSCONTEXT", 10, TlsContext),
+    WIN16_EXPORT("TLSRESUMED", 11, TlsResumed),    WIN16_EXPORTS_END,
 };
