@@ -18,6 +18,7 @@
 #   BUILD=/path/to/build SECONDS_TO_RUN=60 MODES="headless display" SMAPS=1 scripts/bench-idle.sh
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+. "$ROOT/scripts/idle-run.sh"
 BUILD=${BUILD:-$ROOT/build-bench}
 RUN=${SECONDS_TO_RUN:-60}
 MODES=${MODES:-headless display}
@@ -59,23 +60,11 @@ measure() { # MODE GOAL_RSS_KB NAME=VALUE... (the run's environment)
     local mode=$1 goal_rss=$2 dir="$work/$1"
     shift 2
     mkdir -p "$dir"
-    # More than 120 bytes: a growth smaller than that is no new mail.
-    printf 'From sender@example.org Mon Dec 14 09:00:00 2026\nFrom: Sender <sender@example.org>\nSubject: The idle stretch begins\n\nThe body of the message.\n\n' \
-        >"$dir/INBOX"
-    printf '[Postlet]\r\nMailFile=C:\\INBOX\r\nPollInterval=5\r\n' >"$dir/POSTLET.INI"
+    write_idle_mailbox "$dir"
     (cd "$dir" && exec env "$@" POSTLET_DRIVES="C=$dir" POSTLET_JOURNAL="$dir/journal" "$BUILD/bin/postlet" \
         >"$dir/output" 2>&1) &
     pid=$!
-    local n=0
-    until grep -q '"event":"sound"' "$dir/journal" 2>/dev/null; do
-        n=$((n + 1))
-        if [ $n -gt 300 ]; then
-            echo "$mode: no sound within 30 s" >&2
-            cat "$dir/output" >&2
-            exit 1
-        fi
-        sleep 0.1
-    done
+    wait_for_first_sound "$dir/journal" "$dir/output" 30 "$mode: " || exit 1
     # The sound is short; its device stays open for its length and a short tail.
     sleep 3
     local rss threads w0 c0 w1 c1

@@ -14,6 +14,7 @@
 #   BUILD=/path/to/build scripts/order-idle-code.sh
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+. "$ROOT/scripts/idle-run.sh"
 BUILD=${BUILD:-$ROOT/build-bench}
 OUT=${OUT:-$ROOT/platform/idle-code.order}
 command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 1; }
@@ -30,23 +31,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-printf 'From sender@example.org Mon Dec 14 09:00:00 2026\nFrom: Sender <sender@example.org>\nSubject: The idle stretch begins\n\nThe body of the message.\n\n' \
-    >"$work/INBOX"
-printf '[Postlet]\r\nMailFile=C:\\INBOX\r\nPollInterval=5\r\n' >"$work/POSTLET.INI"
+write_idle_mailbox "$work"
 (cd "$work" && exec env POSTLET_DISPLAY=headless POSTLET_DRIVES="C=$work" \
     POSTLET_JOURNAL="$work/journal" valgrind --tool=callgrind --demangle=no \
     --callgrind-out-file="$work/callgrind.out" "$BUILD/bin/postlet" >"$work/output" 2>&1) &
 pid=$!
-n=0
-until grep -q '"event":"sound"' "$work/journal" 2>/dev/null; do
-    n=$((n + 1))
-    if [ $n -gt 1200 ]; then
-        echo "no sound within 120 s" >&2
-        cat "$work/output" >&2
-        exit 1
-    fi
-    sleep 0.1
-done
+wait_for_first_sound "$work/journal" "$work/output" 120 "" || exit 1
 sleep 3
 callgrind_control --dump "$pid" >/dev/null 2>&1
 n=0
