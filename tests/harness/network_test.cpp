@@ -22,7 +22,6 @@
 #include <initializer_list>
 #include <map>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -56,13 +55,6 @@ class NetProgram : public harness_program::Program {
   public:
     explicit NetProgram(const std::string& ports) { Environment("POSTLET_WINSOCK_PORTS", ports); }
 };
-
-int Occurrences(const std::string& text, const std::string& what) {
-    int count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++count;
-    return count;
-}
 
 std::vector<std::string> Icons(const testing_support::RunResult& run) {
     std::vector<std::string> icons;
@@ -359,10 +351,8 @@ TEST_F(Network, Pop3SecondPollOfTheSameMailboxIsNoNewMail) {
     ASSERT_EQ(sounds.size(), 1u) << JournalText(run);
     EXPECT_LT(sounds[0], 2000) << JournalText(run);
     // Both polls reached the server (its log is written by a process of its own, a moment later).
-    const std::string login = "pop3-login: Info: Login: user=<postlet>";
-    for (int i = 0; i < 50 && Occurrences(server_.Log(), login) < 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(Occurrences(server_.Log(), login), 2) << server_.Log();
+    EXPECT_EQ(server_.AwaitLogLines({"pop3-login: Info: Login: user=<postlet>"}, 2), 2)
+        << server_.Log();
 }
 
 // The mail host by name: a name is looked up off the main thread and then polled like an
@@ -995,18 +985,8 @@ class NetworkTls : public Network {
         Network::SetUp();
     }
 
-    // The lines of the server's log that hold every one of `parts`.
-    int LogLines(std::initializer_list<const char*> parts) const {
-        int count = 0;
-        std::istringstream log(server_.Log());
-        for (std::string line; std::getline(log, line);)
-            if (std::all_of(parts.begin(), parts.end(),
-                            [&](const char* part) { return line.find(part) != std::string::npos; }))
-                ++count;
-        return count;
-    }
-    // The logins Dovecot has taken over a TLS session.
-    int TlsLogins() const { return LogLines({"Login: user=<", ", TLS, "}); }
+    // The logins Dovecot has taken over a TLS session, as far as its log has them yet.
+    int TlsLogins() const { return server_.LogLines({"Login: user=<", ", TLS, "}); }
 
     peers::CertificateKind kind_ = peers::CertificateKind::Good;
     testing_support::TempDir certificateDir_;
@@ -1030,11 +1010,15 @@ TEST_F(NetworkTls, ListsTheSameMessagesAsPlain) {
     for (const auto& source : {Pop3, Imap4}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(source.name) + " Security=" + c.security + " " + c.host);
+            int logins = server_.LogLines({"Login: user=<"});
             int before = TlsLogins();
             ExpectListed(PollOnce(source, server_.password(),
                                   {std::string("Security=") + c.security,
                                    std::string("MailHost=") + c.host}),
                          FiveSamples);
+            // The poll's one login, secured or not, is in the log before it is looked at.
+            EXPECT_EQ(server_.AwaitLogLines({"Login: user=<"}, logins + 1), logins + 1)
+                << server_.Log();
             EXPECT_EQ(TlsLogins() - before, c.tlsLogins) << server_.Log();
         }
     }
@@ -1095,10 +1079,8 @@ TEST_F(NetworkTls, AnAuthorityRemovedOrAddedBetweenPollsCountsAtTheNextPoll) {
     EXPECT_EQ(Sorted(Entries(program.Dump("trusted.json"))), Sorted(FiveSamples));
     EXPECT_EQ(Sorted(Entries(program.Dump("added.json"))), Sorted(FiveSamples));
     // Two TLS logins, and the refused poll reached the server only as the client's alert.
-    for (int i = 0; i < 50 && TlsLogins() < 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(TlsLogins(), 2) << server_.Log();
-    EXPECT_EQ(LogLines({"SSL_accept() failed", "alert"}), 1) << server_.Log();
+    EXPECT_EQ(server_.AwaitLogLines({"Login: user=<", ", TLS, "}, 2), 2) << server_.Log();
+    EXPECT_EQ(server_.AwaitLogLines({"SSL_accept() failed", "alert"}, 1), 1) << server_.Log();
 }
 
 // SSL/TLS chosen in the Login dialog restarts the network source as a changed login does: the
@@ -1123,8 +1105,8 @@ TEST_F(NetworkTls, SecurityChosenInTheLoginDialogServesTheNextPoll) {
     EXPECT_EQ(Sorted(Entries(program.Dump("secured.json"))), Sorted(FiveSamples));
     // The poll at start logged in in the clear (loopback counts as secured to Dovecot), every
     // poll after the change over TLS.
-    EXPECT_EQ(LogLines({"Login: user=<", ", secured, "}), 1) << server_.Log();
-    EXPECT_GE(TlsLogins(), 1) << server_.Log();
+    EXPECT_GE(server_.AwaitLogLines({"Login: user=<", ", TLS, "}, 1), 1) << server_.Log();
+    EXPECT_EQ(server_.LogLines({"Login: user=<", ", secured, "}), 1) << server_.Log();
 }
 
 struct RefusedCertificateCase {
@@ -1162,11 +1144,12 @@ TEST_P(NetworkRefusedCertificate, EndsThePollBeforeAnyLogin) {
             EXPECT_EQ(JsonField(polled.dump, "PollNowEnabled"), "true");
         }
     }
+    // Each refusal reached the server as the client's alert in the handshake; once the log has
+    // all four, it has whatever else those sessions did.
+    EXPECT_EQ(server_.AwaitLogLines({"SSL_accept() failed", "alert"}, 4), 4) << server_.Log();
     std::string log = server_.Log();
     EXPECT_EQ(log.find("Login:"), std::string::npos) << log;
     EXPECT_EQ(log.find("auth failed"), std::string::npos) << log;
-    // Each refusal reached the server as the client's alert in the handshake.
-    EXPECT_EQ(LogLines({"SSL_accept() failed", "alert"}), 4) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -258,6 +258,27 @@ std::string DovecotServer::Log() const {
     return ReadFile(dir_ / "dovecot.log") + ReadFile(dir_ / "dovecot.out");
 }
 
+int DovecotServer::LogLines(std::initializer_list<std::string_view> parts) const {
+    int count = 0;
+    std::istringstream log(Log());
+    for (std::string line; std::getline(log, line);) {
+        bool all = true;
+        for (std::string_view part : parts) all = all && line.find(part) != std::string::npos;
+        if (all) ++count;
+    }
+    return count;
+}
+
+int DovecotServer::AwaitLogLines(std::initializer_list<std::string_view> parts, int count) const {
+    auto end = std::chrono::steady_clock::now() + 30s;
+    int found = LogLines(parts);
+    while (found < count && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(50ms);
+        found = LogLines(parts);
+    }
+    return found;
+}
+
 bool DovecotServer::Start() {
     if (running()) return true;
     if (dir_.empty() || !error_.empty()) return false;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -89,6 +90,13 @@ class DovecotServer {
     const std::filesystem::path& dir() const { return dir_; }
     // The server's log so far.
     std::string Log() const;
+    // The lines of the log so far that hold every one of `parts`.
+    int LogLines(std::initializer_list<std::string_view> parts) const;
+    // Dovecot's processes hand their lines to a log process of its own, which writes them a
+    // moment later, often after the client has already ended the session they tell of: waits
+    // until at least `count` lines hold every one of `parts`, at most 30 seconds, and answers
+    // how many do then.
+    int AwaitLogLines(std::initializer_list<std::string_view> parts, int count) const;
 
     // Puts MakeSampleMail(first) .. MakeSampleMail(first + count - 1) into the mailbox, after
     // what is there, in that order. Answers false when a file cannot be written.
