@@ -35,7 +35,11 @@ fs::path FolderOf(const fs::path& maildir, const char* name) {
     if (text.size() > kMaxFolderName || text.front() == '.' ||
         text.find_first_of("/\\") != std::string_view::npos)
         return {};
-    return maildir / ("." + std::string(text));
+    // Built by appending: GCC 12 misreads a literal joined in front of a temporary string as an
+    // overlapping copy in optimised builds.
+    std::string folder = ".";
+    folder += text;
+    return maildir / folder;
 }
 
 Container* ContainerOf(DWORD handle) {

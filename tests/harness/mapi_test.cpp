@@ -103,7 +103,7 @@ TEST_F(MapiSource, UnreadOnlyCountsTheMessagesNotSeen) {
 
 TEST_F(MapiSource, AHundredAndFiftyMessagesAreCountedAndTheLastHundredKept) {
     for (int i = 0; i < 150; ++i)
-        Deliver(Maildir(), 1700000000 + i, Mail("S <s@x>", "n" + std::to_string(i)));
+        Deliver(Maildir(), 1700000000 + i, Mail("S <s@x>", test_mail_store::NumberedSubject(i)));
     Configure(MSMail);
     std::string dump = PollOnce();
     EXPECT_EQ(JsonField(dump, "total"), "150");

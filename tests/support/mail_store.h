@@ -24,6 +24,14 @@ inline std::string Mail(const std::string& from, const std::string& subject) {
     return text + "Date: Mon, 7 Dec 2026 10:00:00 +0000\r\n\r\nBody line.\r\n";
 }
 
+// The subject of message `n` of a long run: "n" and the number. Built by appending, since GCC 12
+// takes a literal joined in front of a temporary string for an overlapping copy when optimising.
+inline std::string NumberedSubject(int n) {
+    std::string subject = "n";
+    subject += std::to_string(n);
+    return subject;
+}
+
 // Delivers `text` at `time` into new/, or into cur/ with `flags`; answers the unique name.
 inline std::string Deliver(const std::filesystem::path& root, long time, const std::string& text,
                            const char* flags = nullptr, const std::string& tail = ".M1P1.host") {

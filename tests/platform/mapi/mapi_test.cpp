@@ -336,8 +336,9 @@ TEST_F(MapiTest, AHundredAndFiftyMessagesWithLongNamesKeepStableIds) {
     std::vector<std::string> expected;
     std::string longTail = "." + std::string(80, 'h') + ".example";
     for (int i = 0; i < 150; ++i) {
-        std::string unique = Deliver(1700000000 + i, Mail("S <s@x>", "n" + std::to_string(i)),
-                                     i % 2 ? "S" : nullptr, i % 3 ? ".M1P1.host" : longTail);
+        std::string unique =
+            Deliver(1700000000 + i, Mail("S <s@x>", test_mail_store::NumberedSubject(i)),
+                    i % 2 ? "S" : nullptr, i % 3 ? ".M1P1.host" : longTail);
         expected.push_back(unique);
     }
     LogOn();
@@ -348,7 +349,7 @@ TEST_F(MapiTest, AHundredAndFiftyMessagesWithLongNamesKeepStableIds) {
     for (size_t i = 0; i < ids.size(); ++i) {
         lpMapiMessage m = Peek(ids[i]);
         ASSERT_NE(m, nullptr) << i;
-        EXPECT_EQ(m->lpszSubject, "n" + std::to_string(i));
+        EXPECT_EQ(m->lpszSubject, test_mail_store::NumberedSubject(i));
         freeBuffer_(m);
         if (i % 3) {
             EXPECT_EQ(ids[i], expected[i]); // short names are their own IDs

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "platform/kernel/scoped_environment.h"
+#include "support/mail_store.h"
 #include "support/test_support.h"
 
 #include <array>
@@ -303,7 +304,7 @@ TEST_F(VimLibrary, AHundredAndFiftyMessagesAreAllEnumerated) {
     DWORD container = Container(Open());
     auto all = Walk(container);
     ASSERT_EQ(all.size(), 150u);
-    for (int i = 0; i < 150; ++i) EXPECT_EQ(all[i].subject, "n" + std::to_string(i));
+    for (int i = 0; i < 150; ++i) EXPECT_EQ(all[i].subject, test_mail_store::NumberedSubject(i));
     EXPECT_EQ(Walk(container, 1).size(), 75u);
 }
 
