@@ -1,10 +1,17 @@
 #include "gdi/face_lookup.h"
 
+#include "gdi/kept_faces.h"
+
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
+#include <link.h>
 #include <malloc.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace win16::gdi {
 namespace {
@@ -23,7 +30,13 @@ struct Fontconfig {
     decltype(&FcPatternGetString) getString = nullptr;
     decltype(&FcPatternGetInteger) getInteger = nullptr;
     decltype(&FcFini) fini = nullptr;
-    bool used = false; // a lookup was made since the library was loaded
+    decltype(&FcConfigGetConfigFiles) configFiles = nullptr;
+    decltype(&FcConfigGetConfigDirs) configDirs = nullptr;
+    decltype(&FcConfigGetFontDirs) fontDirs = nullptr;
+    decltype(&FcStrListNext) listNext = nullptr;
+    decltype(&FcStrListDone) listDone = nullptr;
+    bool used = false;      // a lookup was made since the library was loaded
+    int64_t loadedAtNs = 0; // fontconfig reads its files after this moment of the real-time clock
 
     ~Fontconfig() { Unload(); }
 
@@ -34,6 +47,9 @@ struct Fontconfig {
 
     bool Load() {
         if (library != nullptr) return true;
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        loadedAtNs = static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
         library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr) return false;
         if (Find(patternCreate, "FcPatternCreate") && Find(patternDestroy, "FcPatternDestroy") &&
@@ -41,11 +57,47 @@ struct Fontconfig {
             Find(addBool, "FcPatternAddBool") && Find(configSubstitute, "FcConfigSubstitute") &&
             Find(defaultSubstitute, "FcDefaultSubstitute") && Find(fontMatch, "FcFontMatch") &&
             Find(getString, "FcPatternGetString") && Find(getInteger, "FcPatternGetInteger") &&
-            Find(fini, "FcFini"))
+            Find(fini, "FcFini") && Find(configFiles, "FcConfigGetConfigFiles") &&
+            Find(configDirs, "FcConfigGetConfigDirs") && Find(fontDirs, "FcConfigGetFontDirs") &&
+            Find(listNext, "FcStrListNext") && Find(listDone, "FcStrListDone"))
             return true;
         dlclose(library);
         library = nullptr;
         return false;
+    }
+
+    // Everything the answers of the loaded configuration depend on: its files and folders, the
+    // user's configuration files that would be read if they were there, every font folder, and
+    // the library itself.
+    std::vector<std::string> DependsOn() const {
+        std::vector<std::string> paths;
+        auto add = [&](FcStrList* list, bool withFolder) {
+            if (list == nullptr) return;
+            while (FcChar8* item = listNext(list)) {
+                std::string path = reinterpret_cast<const char*>(item);
+                if (withFolder && path.find('/') != std::string::npos)
+                    paths.push_back(path.substr(0, path.find_last_of('/')));
+                paths.push_back(std::move(path));
+            }
+            listDone(list);
+        };
+        add(configFiles(nullptr), true);
+        add(configDirs(nullptr), false);
+        add(fontDirs(nullptr), false);
+        const char* home = std::getenv("HOME");
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        if (config != nullptr && config[0] == '/')
+            paths.push_back(std::string(config) + "/fontconfig");
+        if (home != nullptr && home[0] == '/') {
+            if (config == nullptr || config[0] != '/')
+                paths.push_back(std::string(home) + "/.config/fontconfig");
+            paths.push_back(std::string(home) + "/.fonts.conf");
+            paths.push_back(std::string(home) + "/.fonts.conf.d");
+        }
+        link_map* map = nullptr;
+        if (dlinfo(library, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr && map->l_name != nullptr)
+            paths.push_back(map->l_name);
+        return paths;
     }
 
     void Unload() {
@@ -66,6 +118,9 @@ Fontconfig& Library() {
 } // namespace
 
 std::optional<FaceFile> LookUpFaceFile(const std::string& family, bool bold, bool italic) {
+    auto keptFile = KeptFacesFile();
+    if (keptFile)
+        if (auto kept = KeptFaceFile(*keptFile, family, bold, italic)) return kept;
     auto& fc = Library();
     if (!fc.Load()) return std::nullopt;
     fc.used = true;
@@ -86,7 +141,10 @@ std::optional<FaceFile> LookUpFaceFile(const std::string& family, bool bold, boo
     if (!match || fc.getString(match.get(), FC_FILE, 0, &file) != FcResultMatch)
         return std::nullopt;
     fc.getInteger(match.get(), FC_INDEX, 0, &index);
-    return FaceFile{reinterpret_cast<const char*>(file), index};
+    FaceFile found{reinterpret_cast<const char*>(file), index};
+    if (keptFile)
+        KeepFaceFile(*keptFile, family, bold, italic, found, fc.DependsOn(), fc.loadedAtNs);
+    return found;
 }
 
 void UnloadFaceLookup() {

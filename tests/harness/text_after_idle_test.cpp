@@ -1,7 +1,8 @@
 // Text drawn after the program sat idle, when FreeType has been let go, is the text it drew while
 // FreeType was loaded: the Setup dialog, opened at once and opened after five idle seconds, is
 // the same picture, and only the second opening loaded FreeType again (the dynamic loader's own
-// log tells).
+// log tells; whether fontconfig brought it in or FreeType was opened itself depends on whether the
+// faces were found in the kept answers).
 #include <gtest/gtest.h>
 
 #include "harness/program.h"
@@ -16,7 +17,7 @@ namespace {
 
 struct Opened {
     std::string picture; // the PNG file's bytes
-    int reloads = 0;     // FreeType loaded by dlopen itself, not as fontconfig's library
+    int loads = 0;       // times FreeType was mapped, by dlopen or as fontconfig's library
     int exitCode = -1;
     std::string output;
 };
@@ -39,8 +40,8 @@ Opened SetupAfter(const std::string& idleSeconds) {
     std::istringstream lines(run.output);
     for (std::string line; std::getline(lines, line);)
         if (line.find("file=libfreetype.so.6") != std::string::npos &&
-            line.find("dynamically loaded by") != std::string::npos)
-            ++opened.reloads;
+            line.find("generating link map") != std::string::npos)
+            ++opened.loads;
     return opened;
 }
 
@@ -50,8 +51,8 @@ TEST(TextAfterIdle, TheSetupDialogIsTheSameWhenOpenedAfterFreeTypeWasLetGo) {
     ASSERT_EQ(atOnce.exitCode, 0) << atOnce.output.substr(0, 4000);
     ASSERT_EQ(afterIdle.exitCode, 0) << afterIdle.output.substr(0, 4000);
     ASSERT_FALSE(atOnce.picture.empty());
-    EXPECT_EQ(atOnce.reloads, 0);
-    EXPECT_GE(afterIdle.reloads, 1) << "FreeType was not let go while the program sat idle";
+    EXPECT_EQ(atOnce.loads, 1);
+    EXPECT_GE(afterIdle.loads, 2) << "FreeType was not let go while the program sat idle";
     EXPECT_TRUE(afterIdle.picture == atOnce.picture)
         << "the dialog's text differs after the reload";
 }
