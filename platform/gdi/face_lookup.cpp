@@ -1,14 +1,14 @@
 #include "gdi/face_lookup.h"
 
-#include "gdi/kept_faces.h"
+#include "gdi/kept_lookups.h"
 
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <link.h>
 #include <malloc.h>
 
+#include <charconv>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,9 +47,7 @@ struct Fontconfig {
 
     bool Load() {
         if (library != nullptr) return true;
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        loadedAtNs = static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+        loadedAtNs = RealTimeNs();
         library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr) return false;
         if (Find(patternCreate, "FcPatternCreate") && Find(patternDestroy, "FcPatternDestroy") &&
@@ -115,12 +113,26 @@ Fontconfig& Library() {
     return fontconfig;
 }
 
+// The question a lookup is kept under, and its answer: the face's index and its file.
+std::string FaceQuestion(const std::string& family, bool bold, bool italic) {
+    return std::string("face ") + (bold ? "1 " : "0 ") + (italic ? "1 " : "0 ") + family;
+}
+
+std::optional<FaceFile> FaceAnswer(const std::string& answer) {
+    size_t space = answer.find(' ');
+    if (space == std::string::npos || space + 1 == answer.size()) return std::nullopt;
+    FaceFile face{answer.substr(space + 1), 0};
+    auto [end, error] = std::from_chars(answer.data(), answer.data() + space, face.index);
+    if (error != std::errc() || end != answer.data() + space) return std::nullopt;
+    return face;
+}
+
 } // namespace
 
 std::optional<FaceFile> LookUpFaceFile(const std::string& family, bool bold, bool italic) {
-    auto keptFile = KeptFacesFile();
-    if (keptFile)
-        if (auto kept = KeptFaceFile(*keptFile, family, bold, italic)) return kept;
+    const std::string question = FaceQuestion(family, bold, italic);
+    if (auto answer = KeptAnswerNow(question))
+        if (auto kept = FaceAnswer(*answer)) return kept;
     auto& fc = Library();
     if (!fc.Load()) return std::nullopt;
     fc.used = true;
@@ -142,12 +154,15 @@ std::optional<FaceFile> LookUpFaceFile(const std::string& family, bool bold, boo
         return std::nullopt;
     fc.getInteger(match.get(), FC_INDEX, 0, &index);
     FaceFile found{reinterpret_cast<const char*>(file), index};
-    if (keptFile)
-        KeepFaceFile(*keptFile, family, bold, italic, found, fc.DependsOn(), fc.loadedAtNs);
+    std::vector<std::string> dependsOn = fc.DependsOn();
+    dependsOn.push_back(found.path);
+    KeepAnswerNow(question, std::to_string(index) + " " + found.path, dependsOn, fc.loadedAtNs);
     return found;
 }
 
 void UnloadFaceLookup() {
+    // The next burst of lookups checks the kept answers afresh.
+    ForgetKeptAnswers();
     auto& fc = Library();
     if (fc.library == nullptr) return;
     fc.Unload();

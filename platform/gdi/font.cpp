@@ -17,6 +17,7 @@
 
 #include "gdi/face_lookup.h"
 #include "gdi/freetype_library.h"
+#include "gdi/kept_lookups.h"
 
 #include "kernel/codepage.h"
 
@@ -24,8 +25,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -219,41 +222,126 @@ double WeightedAverage(const std::array<int, 256>& advances) {
     return sum / total;
 }
 
-BYTE FamilyBits(const std::string& family, FT_Face face, BYTE requested) {
+BYTE FamilyBits(const std::string& family, bool fixedWidth, BYTE requested) {
     if (family == "Liberation Sans") return FF_SWISS;
     if (family == "Liberation Serif") return FF_ROMAN;
-    if (family == "Liberation Mono" || FT_IS_FIXED_WIDTH(face)) return FF_MODERN;
+    if (family == "Liberation Mono" || fixedWidth) return FF_MODERN;
     return requested & 0xF0;
 }
 
-std::unique_ptr<RealizedFont> Realize(const FontKey& key, const LOGFONT& logical) {
-    auto file = FindFaceFile(key.family, key.bold, key.italic);
-    if (!file) return nullptr;
-    auto face = std::make_unique<RealizedFont::Face>();
-    face->file = *file;
-    const FreeType* ft = face->Open();
-    if (ft == nullptr) return nullptr;
-    FT_Face f = face->face;
-    if (!FT_IS_SCALABLE(f) || f->units_per_EM == 0) return nullptr;
-    face->emboldenSynthesized = key.bold && (f->style_flags & FT_STYLE_FLAG_BOLD) == 0;
-    face->obliqueSynthesized = key.italic && (f->style_flags & FT_STYLE_FLAG_ITALIC) == 0;
+// What FreeType tells of a face at the size a font asks for: everything the font's metrics are
+// made from.
+struct Measures {
+    FaceUnits units;
+    bool fixedWidth = false;
+    bool emboldenSynthesized = false;
+    bool obliqueSynthesized = false;
+    FT_F26Dot6 charWidth = 0; // the size set on the face last
+    FT_F26Dot6 charHeight = 0;
+    std::array<int, 256> advances{};
+};
 
-    FaceUnits units = UnitsOf(*ft, f);
+// The character height in pixels that a logical height asks for.
+double EmPixels(const FontKey& key, const FaceUnits& units) {
     int height = key.height == 0 ? 16 : key.height;
     double em = height > 0 ? height * units.upem / (units.ascent + units.descent) : -height;
-    em = std::clamp(em, 1.0, kMaxEmPixels);
+    return std::clamp(em, 1.0, kMaxEmPixels);
+}
+
+// Measures the open face at the font's size, and leaves it at that size.
+std::optional<Measures> Measure(const FontKey& key, const FreeType& ft, RealizedFont::Face& face) {
+    FT_Face f = face.face;
+    if (!FT_IS_SCALABLE(f) || f->units_per_EM == 0) return std::nullopt;
+    Measures m;
+    m.fixedWidth = FT_IS_FIXED_WIDTH(f);
+    m.emboldenSynthesized = key.bold && (f->style_flags & FT_STYLE_FLAG_BOLD) == 0;
+    m.obliqueSynthesized = key.italic && (f->style_flags & FT_STYLE_FLAG_ITALIC) == 0;
+    face.emboldenSynthesized = m.emboldenSynthesized;
+    face.obliqueSynthesized = m.obliqueSynthesized;
+    m.units = UnitsOf(ft, f);
+    double em = EmPixels(key, m.units);
     auto emUnits = static_cast<FT_F26Dot6>(std::lround(em * 64));
-    if (!face->SetSize(*ft, emUnits, emUnits)) return nullptr;
-    std::array<int, 256> advances = Advances(*face);
+    if (!face.SetSize(ft, emUnits, emUnits)) return std::nullopt;
+    m.advances = Advances(face);
     if (key.width > 0) {
         // A width asks for that average character width: the face is scaled across.
-        double average = std::max(1.0, WeightedAverage(advances));
+        double average = std::max(1.0, WeightedAverage(m.advances));
         double emX = std::clamp(em * key.width / average, 1.0, kMaxEmPixels);
-        if (!face->SetSize(*ft, static_cast<FT_F26Dot6>(std::lround(emX * 64)), emUnits))
-            return nullptr;
-        advances = Advances(*face);
+        if (!face.SetSize(ft, static_cast<FT_F26Dot6>(std::lround(emX * 64)), emUnits))
+            return std::nullopt;
+        m.advances = Advances(face);
     }
+    m.charWidth = face.charWidth;
+    m.charHeight = face.charHeight;
+    return m;
+}
 
+// Measures are kept between runs (kept_lookups.h) under the face file, the request and the code
+// page, which chooses the glyph of each byte; they depend on the face file and on FreeType itself.
+std::string MeasuresQuestion(const FontKey& key, const FaceFile& file) {
+    return "measures " + std::to_string(key.codePage) + " " + (key.bold ? "1 " : "0 ") +
+           (key.italic ? "1 " : "0 ") + std::to_string(key.height) + " " +
+           std::to_string(key.width) + " " + std::to_string(file.index) + " " + file.path;
+}
+
+std::string MeasuresAnswer(const Measures& m) {
+    std::string text;
+    auto number = [&text](auto value) {
+        char digits[32];
+        auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+        if (!text.empty()) text += ' ';
+        text.append(digits, end);
+    };
+    const FaceUnits& u = m.units;
+    for (double value : {u.upem, u.ascent, u.descent, u.lineGap, u.underlinePosition,
+                         u.underlineThickness, u.strikeOutPosition, u.strikeOutThickness})
+        number(value);
+    number(static_cast<int>(m.fixedWidth));
+    number(static_cast<int>(m.emboldenSynthesized));
+    number(static_cast<int>(m.obliqueSynthesized));
+    number(static_cast<long>(m.charWidth));
+    number(static_cast<long>(m.charHeight));
+    for (int advance : m.advances) number(advance);
+    return text;
+}
+
+std::optional<Measures> ReadMeasures(std::string_view text) {
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    auto number = [&](auto& value) {
+        while (at < end && *at == ' ') ++at;
+        auto [next, error] = std::from_chars(at, end, value);
+        if (error != std::errc() || next == at) return false;
+        at = next;
+        return true;
+    };
+    Measures m;
+    FaceUnits& u = m.units;
+    int fixedWidth = 0, embolden = 0, oblique = 0;
+    long charWidth = 0, charHeight = 0;
+    if (!number(u.upem) || !number(u.ascent) || !number(u.descent) || !number(u.lineGap) ||
+        !number(u.underlinePosition) || !number(u.underlineThickness) ||
+        !number(u.strikeOutPosition) || !number(u.strikeOutThickness) || !number(fixedWidth) ||
+        !number(embolden) || !number(oblique) || !number(charWidth) || !number(charHeight))
+        return std::nullopt;
+    for (int& advance : m.advances)
+        if (!number(advance)) return std::nullopt;
+    if (at != end || u.upem <= 0 || charWidth <= 0 || charHeight <= 0) return std::nullopt;
+    m.fixedWidth = fixedWidth != 0;
+    m.emboldenSynthesized = embolden != 0;
+    m.obliqueSynthesized = oblique != 0;
+    m.charWidth = charWidth;
+    m.charHeight = charHeight;
+    return m;
+}
+
+// The font's metrics, made from the face's measures as Windows makes a TrueType font's.
+std::unique_ptr<RealizedFont> Build(const FontKey& key, const LOGFONT& logical, const Measures& m,
+                                    std::unique_ptr<RealizedFont::Face> face) {
+    const FaceUnits& units = m.units;
+    const std::array<int, 256>& advances = m.advances;
+    int height = key.height == 0 ? 16 : key.height;
+    double em = EmPixels(key, units);
     TEXTMETRIC tm{};
     double scale = em / units.upem;
     tm.tmAscent = static_cast<int16_t>(Round(units.ascent * scale));
@@ -279,9 +367,9 @@ std::unique_ptr<RealizedFont> Realize(const FontKey& key, const LOGFONT& logical
     tm.tmDefaultChar = 0x1F;
     tm.tmBreakChar = 0x20;
     // The low bits say "variable pitch", "vector" and "TrueType", as for a TrueType font.
-    BYTE pitch = FT_IS_FIXED_WIDTH(f) ? 0x00 : 0x01;
-    tm.tmPitchAndFamily =
-        static_cast<BYTE>(FamilyBits(key.family, f, logical.lfPitchAndFamily) | pitch | 0x06);
+    BYTE pitch = m.fixedWidth ? 0x00 : 0x01;
+    tm.tmPitchAndFamily = static_cast<BYTE>(
+        FamilyBits(key.family, m.fixedWidth, logical.lfPitchAndFamily) | pitch | 0x06);
     tm.tmCharSet = kernel::AnsiCharSet();
     tm.tmOverhang = 0;
     tm.tmDigitizedAspectX = 96;
@@ -295,6 +383,33 @@ std::unique_ptr<RealizedFont> Realize(const FontKey& key, const LOGFONT& logical
     font->strikeOutPosition = std::max(1, Round(units.strikeOutPosition * scale));
     font->strikeOutThickness = std::max(1, Round(units.strikeOutThickness * scale));
     return font;
+}
+
+// A font whose measures were kept is made without FreeType: its face is opened at its size when
+// the first glyph is asked for.
+std::unique_ptr<RealizedFont> Realize(const FontKey& key, const LOGFONT& logical) {
+    auto file = FindFaceFile(key.family, key.bold, key.italic);
+    if (!file) return nullptr;
+    auto face = std::make_unique<RealizedFont::Face>();
+    face->file = *file;
+    const std::string question = MeasuresQuestion(key, *file);
+    if (auto answer = KeptAnswerNow(question))
+        if (auto kept = ReadMeasures(*answer)) {
+            face->charWidth = kept->charWidth;
+            face->charHeight = kept->charHeight;
+            face->emboldenSynthesized = kept->emboldenSynthesized;
+            face->obliqueSynthesized = kept->obliqueSynthesized;
+            return Build(key, logical, *kept, std::move(face));
+        }
+    int64_t openedAt = RealTimeNs();
+    const FreeType* ft = face->Open();
+    if (ft == nullptr) return nullptr;
+    auto measures = Measure(key, *ft, *face);
+    if (!measures) return nullptr;
+    std::string library = FreeTypeLibraryFile();
+    if (!library.empty())
+        KeepAnswerNow(question, MeasuresAnswer(*measures), {file->path, library}, openedAt);
+    return Build(key, logical, *measures, std::move(face));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "gdi/freetype_library.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <type_traits>
 
@@ -57,6 +58,15 @@ const FreeType* OpenFreeType() {
         return nullptr;
     }
     return &l.calls;
+}
+
+std::string FreeTypeLibraryFile() {
+    link_map* map = nullptr;
+    void* handle = Library().handle;
+    if (handle == nullptr || dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr ||
+        map->l_name == nullptr)
+        return {};
+    return map->l_name;
 }
 
 bool FreeTypeUnusedFor(uint64_t now, uint64_t ms) {

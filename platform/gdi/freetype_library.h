@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -32,6 +33,9 @@ struct FreeType {
 // The loaded library with its library object made, loading it first. Null when the library or
 // one of its calls is missing, or FreeType cannot start.
 const FreeType* OpenFreeType();
+
+// The file the library was loaded from; empty while it is not loaded.
+std::string FreeTypeLibraryFile();
 
 // True when FreeType is open and OpenFreeType was not called for `ms` milliseconds before `now`.
 // The calls are seen by these checks: the first check after a call takes `now` as its time.

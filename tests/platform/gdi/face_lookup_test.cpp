@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gdi/face_lookup.h"
-#include "gdi/kept_faces.h"
+#include "gdi/kept_lookups.h"
 #include "support/test_support.h"
 
 #include <cstdlib>
@@ -58,7 +58,7 @@ TEST(FaceLookup, FontconfigIsMappedOnlyBetweenALookupAndTheUnloadAndKeptAnswersN
 
     // The host's configuration is older than a moment, so the answer was kept, and the next
     // lookup of the same face takes it without fontconfig.
-    auto file = win16::gdi::KeptFacesFile();
+    auto file = win16::gdi::KeptLookupsFile();
     ASSERT_TRUE(file.has_value());
     EXPECT_TRUE(std::filesystem::exists(*file)) << *file;
     auto again = LookUpFaceFile("Liberation Sans", true, false);

@@ -1,8 +1,9 @@
-// Kept face answers: given back only while every path they depend on and the environment are as
-// they were; a change of any kind, a recent change, or a damaged file reads as no answer.
+// Kept answers of the font libraries: given back only while every path they depend on and the
+// environment are as they were; a change of any kind, a recent change, or a damaged file reads as
+// no answer.
 #include <gtest/gtest.h>
 
-#include "gdi/kept_faces.h"
+#include "gdi/kept_lookups.h"
 #include "support/test_support.h"
 
 #include <cstdio>
@@ -16,15 +17,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using win16::gdi::FaceFile;
-using win16::gdi::KeepFaceFile;
-using win16::gdi::KeptFaceFile;
-
-int64_t NowNs() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
+using win16::gdi::KeepAnswer;
+using win16::gdi::KeptAnswer;
+using win16::gdi::RealTimeNs;
 
 // Fontconfig's files as the test makes them: a configuration file, a font folder with a face in
 // it, and a user file that is not there.
@@ -34,13 +29,13 @@ struct Host {
     fs::path face = dir.Write("fonts/Face.ttf", "not really a face");
     fs::path fonts = face.parent_path();
     fs::path absent = dir.path() / "home/.fonts.conf";
-    fs::path kept = dir.path() / "cache/postlet/faces";
+    fs::path kept = dir.path() / "cache/postlet/fonts";
 
     // Keeps an answer as if fontconfig had read the files well after they were written.
-    bool Keep(const std::string& family, const FaceFile& found) {
-        return KeepFaceFile(kept, family, true, false, found,
-                            {config.string(), fonts.string(), absent.string()},
-                            NowNs() + 10'000'000'000);
+    bool Keep(const std::string& question, const std::string& answer) {
+        return KeepAnswer(kept, question, answer,
+                          {config.string(), fonts.string(), absent.string(), face.string()},
+                          RealTimeNs() + 10'000'000'000);
     }
 };
 
@@ -50,7 +45,7 @@ void NextTick() {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
 }
 
-TEST(KeptFaces, AnAnswerIsGivenUntilWhatItDependsOnChanges) {
+TEST(KeptLookups, AnAnswerIsGivenUntilWhatItDependsOnChanges) {
     struct Case {
         const char* name;
         std::function<void(Host&)> change;
@@ -78,75 +73,75 @@ TEST(KeptFaces, AnAnswerIsGivenUntilWhatItDependsOnChanges) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Host host;
-        FaceFile found{host.face.string(), 2};
-        ASSERT_TRUE(host.Keep("Liberation Sans", found));
+        ASSERT_TRUE(host.Keep("face 1 0 Liberation Sans", "2 " + host.face.string()));
         NextTick();
         c.change(host);
-        auto kept = KeptFaceFile(host.kept, "Liberation Sans", true, false);
+        auto kept = KeptAnswer(host.kept, "face 1 0 Liberation Sans");
         unsetenv("FC_LANG");
         ASSERT_EQ(kept.has_value(), c.stillKept);
         if (kept) {
-            EXPECT_EQ(kept->path, found.path);
-            EXPECT_EQ(kept->index, 2);
+            EXPECT_EQ(*kept, "2 " + host.face.string());
         }
-        // Only the face asked for, in its weight and slant.
-        EXPECT_FALSE(KeptFaceFile(host.kept, "Liberation Sans", false, false));
-        EXPECT_FALSE(KeptFaceFile(host.kept, "Liberation Mono", true, false));
+        // Only the question asked.
+        EXPECT_FALSE(KeptAnswer(host.kept, "face 0 0 Liberation Sans"));
+        EXPECT_FALSE(KeptAnswer(host.kept, "face 1 0 Liberation"));
     }
 }
 
-TEST(KeptFaces, AnswersAddUpAndTheEnvironmentBackAsItWasValidatesThemAgain) {
+TEST(KeptLookups, AnswersAddUpAndTheEnvironmentBackAsItWasValidatesThemAgain) {
     Host host;
-    ASSERT_TRUE(host.Keep("Liberation Sans", FaceFile{host.face.string(), 0}));
-    ASSERT_TRUE(host.Keep("Tms Rmn", FaceFile{host.config.string(), 1}));
-    EXPECT_TRUE(KeptFaceFile(host.kept, "Liberation Sans", true, false));
-    EXPECT_TRUE(KeptFaceFile(host.kept, "Tms Rmn", true, false));
+    ASSERT_TRUE(host.Keep("face 1 0 Liberation Sans", "0 /a.ttf"));
+    ASSERT_TRUE(host.Keep("measures 1252 1 0 16 0 0 /a.ttf", "2048 1854\t434"));
+    EXPECT_EQ(KeptAnswer(host.kept, "face 1 0 Liberation Sans"), "0 /a.ttf");
+    EXPECT_EQ(KeptAnswer(host.kept, "measures 1252 1 0 16 0 0 /a.ttf"), "2048 1854\t434");
     setenv("FONTCONFIG_FILE", host.config.c_str(), 1);
-    EXPECT_FALSE(KeptFaceFile(host.kept, "Tms Rmn", true, false));
+    EXPECT_FALSE(KeptAnswer(host.kept, "face 1 0 Liberation Sans"));
     unsetenv("FONTCONFIG_FILE");
-    EXPECT_TRUE(KeptFaceFile(host.kept, "Tms Rmn", true, false));
+    EXPECT_TRUE(KeptAnswer(host.kept, "face 1 0 Liberation Sans"));
 }
 
-TEST(KeptFaces, NothingIsKeptFromFilesChangedJustBeforeTheyWereReadOrThatCannotBeWritten) {
+TEST(KeptLookups, NothingIsKeptFromFilesChangedJustBeforeTheyWereReadOrThatCannotBeWritten) {
     Host host;
-    FaceFile found{host.face.string(), 0};
     // The files were written a moment ago: within a coarse clock's tick of fontconfig reading
     // them, a later change might leave their stamps as they are.
-    EXPECT_FALSE(KeepFaceFile(host.kept, "Liberation Sans", true, false, found,
-                              {host.config.string()}, NowNs()));
+    EXPECT_FALSE(KeepAnswer(host.kept, "face 1 0 Liberation Sans", "0 /a.ttf",
+                            {host.config.string()}, RealTimeNs()));
     EXPECT_FALSE(fs::exists(host.kept));
-    // Names that would not read back as themselves, and a path that is not absolute.
-    EXPECT_FALSE(host.Keep("Two\nLines", found));
-    EXPECT_FALSE(host.Keep("Tab\tName", found));
-    EXPECT_FALSE(host.Keep("Liberation Sans", FaceFile{"relative.ttf", 0}));
+    // Texts that would not read back as themselves, and a path that is not absolute.
+    EXPECT_FALSE(host.Keep("face 1 0 Two\nLines", "0 /a.ttf"));
+    EXPECT_FALSE(host.Keep("face 1 0 Tab\tName", "0 /a.ttf"));
+    EXPECT_FALSE(host.Keep("face 1 0 Liberation Sans", "0 /a\n.ttf"));
+    EXPECT_FALSE(host.Keep("", "0 /a.ttf"));
+    EXPECT_FALSE(KeepAnswer(host.kept, "face 1 0 Liberation Sans", "0 /a.ttf", {"relative.ttf"},
+                            RealTimeNs() + 10'000'000'000));
     EXPECT_FALSE(fs::exists(host.kept));
     // A cache folder that cannot be made.
     host.dir.Write("blocked", "a file, not a folder");
-    EXPECT_FALSE(KeepFaceFile(host.dir.path() / "blocked/postlet/faces", "Liberation Sans", true,
-                              false, found, {host.config.string()}, NowNs() + 10'000'000'000));
+    EXPECT_FALSE(KeepAnswer(host.dir.path() / "blocked/postlet/fonts", "face 1 0 Liberation Sans",
+                            "0 /a.ttf", {host.config.string()}, RealTimeNs() + 10'000'000'000));
 }
 
-TEST(KeptFaces, ADamagedFileReadsAsNoAnswer) {
+TEST(KeptLookups, ADamagedFileReadsAsNoAnswer) {
     Host host;
-    ASSERT_TRUE(host.Keep("Liberation Sans", FaceFile{host.face.string(), 0}));
+    ASSERT_TRUE(host.Keep("face 1 0 Liberation Sans", "0 /a.ttf"));
     std::string whole;
     {
         std::ifstream in(host.kept, std::ios::binary);
         whole.assign(std::istreambuf_iterator<char>(in), {});
     }
-    ASSERT_TRUE(KeptFaceFile(host.kept, "Liberation Sans", true, false));
+    ASSERT_TRUE(KeptAnswer(host.kept, "face 1 0 Liberation Sans"));
     for (size_t cut : {size_t{0}, size_t{5}, whole.size() / 2, whole.size() - 1}) {
         SCOPED_TRACE(cut);
         std::ofstream(host.kept, std::ios::binary | std::ios::trunc) << whole.substr(0, cut);
-        EXPECT_FALSE(KeptFaceFile(host.kept, "Liberation Sans", true, false));
+        EXPECT_FALSE(KeptAnswer(host.kept, "face 1 0 Liberation Sans"));
     }
     std::string garbled = whole;
     garbled.replace(garbled.find("stamp ") + 6, 1, "x");
     std::ofstream(host.kept, std::ios::binary | std::ios::trunc) << garbled;
-    EXPECT_FALSE(KeptFaceFile(host.kept, "Liberation Sans", true, false));
+    EXPECT_FALSE(KeptAnswer(host.kept, "face 1 0 Liberation Sans"));
     // The next answer replaces the damaged file.
-    ASSERT_TRUE(host.Keep("Liberation Sans", FaceFile{host.face.string(), 0}));
-    EXPECT_TRUE(KeptFaceFile(host.kept, "Liberation Sans", true, false));
+    ASSERT_TRUE(host.Keep("face 1 0 Liberation Sans", "0 /a.ttf"));
+    EXPECT_TRUE(KeptAnswer(host.kept, "face 1 0 Liberation Sans"));
 }
 
 } // namespace

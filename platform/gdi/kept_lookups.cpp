@@ -1,4 +1,4 @@
-#include "gdi/kept_faces.h"
+#include "gdi/kept_lookups.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,12 +13,11 @@
 #include <set>
 #include <string_view>
 #include <system_error>
-#include <tuple>
 
 namespace win16::gdi {
 namespace {
 
-constexpr std::string_view kHeader = "postlet-faces 1";
+constexpr std::string_view kHeader = "postlet-fonts 1";
 // A kept file larger than this is not ours; it is ignored (and replaced by the next answer).
 constexpr size_t kMaxFileBytes = 1 << 20;
 // How long before fontconfig read its files a change to one must lie for its stamp to be trusted:
@@ -50,12 +49,10 @@ struct Stamp {
     bool operator==(const Stamp&) const = default;
 };
 
-using FaceKey = std::tuple<std::string, bool, bool>;
-
 struct Kept {
     std::string environment; // the "env" lines, as this process would write them
     std::map<std::string, Stamp> stamps;
-    std::map<FaceKey, FaceFile> faces;
+    std::map<std::string, std::string, std::less<>> answers;
 };
 
 int64_t Nanoseconds(const timespec& t) {
@@ -147,13 +144,10 @@ std::optional<Kept> Parse(std::string_view bytes) {
         } else if (kind == "missing") {
             if (rest.empty()) return std::nullopt;
             kept.stamps[std::string(rest)] = Stamp{};
-        } else if (kind == "face") {
-            int bold = 0, italic = 0, index = 0;
-            if (!Number(rest, bold) || !Number(rest, italic) || !Number(rest, index)) return {};
+        } else if (kind == "answer") {
             size_t tab = rest.find('\t');
-            if (tab == std::string_view::npos || tab + 1 == rest.size()) return std::nullopt;
-            kept.faces[{std::string(rest.substr(0, tab)), bold != 0, italic != 0}] =
-                FaceFile{std::string(rest.substr(tab + 1)), index};
+            if (tab == std::string_view::npos || tab == 0) return std::nullopt;
+            kept.answers[std::string(rest.substr(0, tab))] = std::string(rest.substr(tab + 1));
         } else {
             return std::nullopt;
         }
@@ -197,18 +191,8 @@ std::string Serialize(const Kept& kept) {
             .append(path)
             .append("\n");
     }
-    for (const auto& [key, face] : kept.faces) {
-        const auto& [family, bold, italic] = key;
-        text.append("face ")
-            .append(bold ? "1 " : "0 ")
-            .append(italic ? "1 " : "0 ")
-            .append(std::to_string(face.index))
-            .append(" ")
-            .append(family)
-            .append("\t")
-            .append(face.path)
-            .append("\n");
-    }
+    for (const auto& [question, answer] : kept.answers)
+        text.append("answer ").append(question).append("\t").append(answer).append("\n");
     return text;
 }
 
@@ -237,46 +221,78 @@ bool WriteReplacing(const std::filesystem::path& file, const std::string& text) 
     return true;
 }
 
+// The answers of the current burst of lookups; none before its first question.
+std::optional<Kept>& Burst() {
+    static std::optional<Kept> burst;
+    return burst;
+}
+
 } // namespace
 
-std::optional<std::filesystem::path> KeptFacesFile() {
+int64_t RealTimeNs() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+std::optional<std::filesystem::path> KeptLookupsFile() {
     const char* cache = std::getenv("XDG_CACHE_HOME");
-    if (cache != nullptr && cache[0] == '/') return std::filesystem::path(cache) / "postlet/faces";
+    if (cache != nullptr && cache[0] == '/') return std::filesystem::path(cache) / "postlet/fonts";
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] == '/')
-        return std::filesystem::path(home) / ".cache/postlet/faces";
+        return std::filesystem::path(home) / ".cache/postlet/fonts";
     return std::nullopt;
 }
 
-std::optional<FaceFile> KeptFaceFile(const std::filesystem::path& file, const std::string& family,
-                                     bool bold, bool italic) {
+std::optional<std::string> KeptAnswer(const std::filesystem::path& file,
+                                      std::string_view question) {
     auto kept = ReadValid(file);
     if (!kept) return std::nullopt;
-    auto it = kept->faces.find({family, bold, italic});
-    if (it == kept->faces.end()) return std::nullopt;
+    auto it = kept->answers.find(question);
+    if (it == kept->answers.end()) return std::nullopt;
     return it->second;
 }
 
-bool KeepFaceFile(const std::filesystem::path& file, const std::string& family, bool bold,
-                  bool italic, const FaceFile& found, const std::vector<std::string>& dependsOn,
-                  int64_t readSinceNs) {
+bool KeepAnswer(const std::filesystem::path& file, std::string_view question,
+                std::string_view answer, const std::vector<std::string>& dependsOn,
+                int64_t readSinceNs) {
     auto environment = EnvironmentLines();
-    if (!environment || family.empty() || !OneLine(family) || family.find('\t') != family.npos ||
-        found.path.empty() || !OneLine(found.path))
+    if (!environment || question.empty() || !OneLine(question) ||
+        question.find('\t') != std::string_view::npos || !OneLine(answer))
         return false;
     Kept kept = ReadValid(file).value_or(Kept{});
     kept.environment = *environment;
-    std::set<std::string> paths(dependsOn.begin(), dependsOn.end());
-    paths.insert(found.path);
-    for (const std::string& path : paths) {
+    for (const std::string& path : std::set<std::string>(dependsOn.begin(), dependsOn.end())) {
         // A path must be absolute to mean the same to the next process, and sit on one line.
         if (path.empty() || path[0] != '/' || !OneLine(path)) return false;
         Stamp stamp = StampOf(path);
         if (stamp.exists && stamp.changed > readSinceNs - kSettledNs) return false;
         kept.stamps[path] = stamp;
     }
-    kept.faces[{family, bold, italic}] = found;
+    kept.answers[std::string(question)] = std::string(answer);
     return WriteReplacing(file, Serialize(kept));
+}
+
+std::optional<std::string> KeptAnswerNow(std::string_view question) {
+    auto file = KeptLookupsFile();
+    if (!file) return std::nullopt;
+    auto& burst = Burst();
+    if (!burst) burst = ReadValid(*file).value_or(Kept{});
+    auto it = burst->answers.find(question);
+    if (it == burst->answers.end()) return std::nullopt;
+    return it->second;
+}
+
+bool KeepAnswerNow(std::string_view question, std::string_view answer,
+                   const std::vector<std::string>& dependsOn, int64_t readSinceNs) {
+    auto file = KeptLookupsFile();
+    if (!file || !KeepAnswer(*file, question, answer, dependsOn, readSinceNs)) return false;
+    if (auto& burst = Burst()) burst->answers[std::string(question)] = std::string(answer);
+    return true;
+}
+
+void ForgetKeptAnswers() {
+    Burst().reset();
 }
 
 } // namespace win16::gdi
