@@ -147,7 +147,10 @@ void Release(const DcState& state) {
     ReleaseHandle(state.bitmap);
 }
 
-void ReplaceState(HDC handle, DeviceContext& dc, DcState next) {
+namespace {
+
+// Makes `next` the DC's current state without counting or releasing any object.
+void PutState(HDC handle, DeviceContext& dc, DcState next) {
     if (dc.kind == DeviceContext::Kind::Memory && next.bitmap != dc.state.bitmap) {
         if (auto* old = Find<Bitmap>(dc.state.bitmap); old != nullptr && old->selectedIn == handle)
             old->selectedIn = 0;
@@ -158,8 +161,14 @@ void ReplaceState(HDC handle, DeviceContext& dc, DcState next) {
             dc.area = Rect{0, 0, bitmap->surface->width, bitmap->surface->height};
         }
     }
-    Release(dc.state);
     dc.state = std::move(next);
+}
+
+} // namespace
+
+void ReplaceState(HDC handle, DeviceContext& dc, DcState next) {
+    Release(dc.state);
+    PutState(handle, dc, std::move(next));
 }
 
 } // namespace win16::gdi
@@ -194,8 +203,10 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
     }
     HGDIOBJ previous = *slot;
     *slot = object;
-    Retain(next);
-    ReplaceState(dc, *context, std::move(next));
+    // Only the selected object changes hands: the state's other objects stay counted as they are.
+    RetainHandle(object);
+    ReleaseHandle(previous);
+    PutState(dc, *context, std::move(next));
     return previous;
 }
 
