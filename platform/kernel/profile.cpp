@@ -1,8 +1,9 @@
 // The private-profile API: GetPrivateProfileString, GetPrivateProfileInt and
 // WritePrivateProfileString over INI files named by DOS paths.
 //
-// Every call reads the file afresh, so what another program wrote is seen at once; a file that
-// does not exist (or cannot be read) reads as an empty one. Every write is on disk when the call
+// What another program wrote is seen at once: a call reads the file again whenever its stamp
+// changed since it was parsed (profile_cache.h); a file that does not exist (or cannot be read)
+// reads as an empty one. Every write is on disk when the call
 // returns, or fails and leaves the file as it was; a file the user may not write is not written.
 // A new file is created owner-only, since a profile of this system may hold a password; an
 // existing one keeps its mode, owner and links (profile_file.h). A relative file name is resolved
@@ -13,6 +14,7 @@
 #include "dos/dos_namespace.h"
 #include "kernel/cut_copy.h"
 #include "kernel/ini_document.h"
+#include "kernel/profile_cache.h"
 #include "kernel/profile_file.h"
 
 #include <cstring>
@@ -21,10 +23,10 @@ namespace win16::kernel {
 namespace {
 
 // The document of a file to read; a file that does not exist or cannot be read is empty.
-IniDocument Load(LPCSTR file) {
+std::shared_ptr<const IniDocument> Load(LPCSTR file) {
     auto host = dos::DosToHost(file, dos::Lookup::Existing);
-    if (!host) return IniDocument();
-    return IniDocument::Parse(ReadWholeFile(*host).bytes);
+    if (!host) return std::make_shared<const IniDocument>();
+    return ReadProfile(*host);
 }
 
 // Text from outside ends at a zero byte, as it would in the C string Windows hands out.
@@ -106,9 +108,9 @@ int WINAPI GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultVal
                                    int size, LPCSTR file) {
     if (buffer == nullptr || size <= 0) return 0;
     if (section != nullptr && file != nullptr) {
-        IniDocument document = Load(file);
-        if (key == nullptr) return CopyKeyList(document.KeyNames(section), buffer, size);
-        if (auto value = document.Value(section, key))
+        auto document = Load(file);
+        if (key == nullptr) return CopyKeyList(document->KeyNames(section), buffer, size);
+        if (auto value = document->Value(section, key))
             return CopyCut(buffer, size, UpToZero(*value));
     }
     if (key == nullptr) return CopyKeyList({}, buffer, size);
@@ -124,8 +126,8 @@ int WINAPI GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultVal
 UINT WINAPI GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR file) {
     if (section == nullptr || key == nullptr || file == nullptr)
         return static_cast<UINT>(defaultValue);
-    IniDocument document = Load(file);
-    auto value = document.Value(section, key);
+    auto document = Load(file);
+    auto value = document->Value(section, key);
     if (!value) return static_cast<UINT>(defaultValue);
     auto number = LeadingNumber(UpToZero(*value));
     if (!number) return 0;
@@ -143,6 +145,8 @@ BOOL WINAPI WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, 
     if (key != nullptr && !ReadsBack(key, true)) return FALSE;
     auto host = win16::dos::DosToHost(file, win16::dos::Lookup::Creatable);
     if (!host) return FALSE;
+    // Whatever happens to the file now, the next read parses it afresh.
+    ForgetProfile(*host);
     FileRead read = ReadWholeFile(*host);
     if (read.status == ReadStatus::Failed) return FALSE;
     IniDocument document = IniDocument::Parse(read.bytes);

@@ -5,13 +5,16 @@
 
 #include <windows.h>
 
+#include "kernel/profile_cache.h"
 #include "platform/kernel/scoped_environment.h"
 #include "support/test_support.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <pwd.h>
 #include <random>
@@ -20,6 +23,7 @@
 #include <string_view>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -606,6 +610,48 @@ TEST_F(Profile, AnUnreadableFileIsNotOverwritten) {
     std::filesystem::create_directory(Host("FOLDER.INI"));
     EXPECT_FALSE(WritePrivateProfileString("s", "k", "v", "C:\\FOLDER.INI"));
     EXPECT_TRUE(std::filesystem::is_directory(Host("FOLDER.INI")));
+}
+
+// A parsed file is kept between calls while its stamp is unchanged: every read still gives what a
+// fresh parse of the file gives, however another writer changed it in between. The stamps are
+// trusted at once here, so that the check of the stamp itself is what each row tests.
+TEST_F(Profile, KeptFilesAreReadAgainWhenAnotherWriterChangedThem) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        const char* expected; // the value read afterwards
+    };
+    const Case cases[] = {
+        {"unchanged", [] {}, "one"},
+        {"rewritten in place, same size", [this] { Put("[s]\r\nk=two\r\n"); }, "two"},
+        {"grown", [this] { Put("[s]\r\nk=three\r\n"); }, "three"},
+        {"deleted", [this] { std::filesystem::remove(Host("TEST.INI")); }, "default"},
+        {"replaced by a rename",
+         [this] {
+             Put("[s]\r\nk=new\r\n", "NEW.INI");
+             std::filesystem::rename(Host("NEW.INI"), Host("TEST.INI"));
+         },
+         "new"},
+        {"written through the layer",
+         [] { WritePrivateProfileString("s", "k", "layer", "C:\\TEST.INI"); }, "layer"},
+    };
+    win16::kernel::SetProfileSettleTime(std::chrono::nanoseconds(0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put("[s]\r\nk=one\r\n");
+        char value[kBufferSize];
+        ASSERT_EQ(GetPrivateProfileString("s", "k", "default", value, sizeof value, "C:\\TEST.INI"),
+                  3);
+        ASSERT_STREQ(value, "one");
+        // A change made in the same tick of the file system's clock could keep the stamp.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        c.change();
+        GetPrivateProfileString("s", "k", "default", value, sizeof value, "C:\\TEST.INI");
+        EXPECT_STREQ(value, c.expected);
+        EXPECT_EQ(GetPrivateProfileInt("s", "k", 7, "C:\\TEST.INI"),
+                  std::string(c.expected) == "default" ? 7u : 0u);
+    }
+    win16::kernel::SetProfileSettleTime(std::chrono::seconds(3));
 }
 
 } // namespace
