@@ -9,8 +9,10 @@
 # row times the program alone on a mailbox of three short messages: its start, without a scan
 # worth the name, which the other two rows include.
 #
+# ROWS picks some of the rows ("folder start", say); all three by default.
+#
 #   BUILD=/path/to/build POSTLET_BENCH_DATA=/tmp/... MBOX_MB=134 FILES=10000 RUNS=7 \
-#       scripts/bench-program.sh
+#       ROWS="mailbox folder start" scripts/bench-program.sh
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,6 +21,7 @@ MBOX_MB=${MBOX_MB:-134}
 FILES=${FILES:-10000}
 DATA=${POSTLET_BENCH_DATA:-/tmp/postlet-bench-mail-$MBOX_MB-$FILES}
 RUNS=${RUNS:-7}
+ROWS=${ROWS:-mailbox folder start}
 [ "$RUNS" -ge 5 ] || { echo "bench-program: RUNS must be at least 5" >&2; exit 1; }
 
 if ! command -v frm >/dev/null; then
@@ -36,10 +39,10 @@ echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -
 echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'), frm: $(frm --version | head -1), build: $BUILD"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-python3 - "$BUILD/bin/postlet" "$DATA" "$RUNS" <<'EOF'
+python3 - "$BUILD/bin/postlet" "$DATA" "$RUNS" "$ROWS" <<'EOF'
 import os, shutil, statistics, subprocess, sys, tempfile, time
 
-postlet, data, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+postlet, data, runs, wanted = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4].split()
 mbox = os.path.join(data, "MBOX", "BIG.MBX")
 folder = os.path.join(data, "MH")
 work = tempfile.mkdtemp(prefix="postlet-bench-")
@@ -97,6 +100,9 @@ rows = [
         "postlet": lambda: program("C:\\SMALL.MBX"),
     }),
 ]
+rows = [row for row in rows if row[0] in wanted]
+if not rows:
+    sys.exit(f"bench-program: no row among {wanted}")
 
 # One untimed round brings the files into the page cache.
 for _, commands in rows:

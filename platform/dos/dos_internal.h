@@ -35,6 +35,10 @@ class UniqueFd {
         fd_ = -1;
         return fd;
     }
+    void Reset(int fd) {
+        Close();
+        fd_ = fd;
+    }
     bool Close() {
         if (fd_ < 0) return true;
         int fd = fd_;
@@ -296,6 +300,25 @@ bool FolderWatching();
 
 // The entries of a host folder, as its table has them. Empty when the folder cannot be read.
 std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder);
+
+// ---- Files opened ahead (ready_files.cpp)
+// ------------------------------------------------------------
+
+// Tells that a search has just begun: its number, and its host folder when it is a wildcard
+// search of a watched folder whose files the program may then read one after the other (empty
+// otherwise). Whatever was opened ahead for an earlier search is let go.
+void NoteSearch(uint32_t search, const std::string& folder);
+// The host names of a live search's matches, in order, each left empty when the match is reported
+// under another name; false when the search has ended.
+bool SearchHostNames(uint32_t search, std::vector<std::string>& names);
+// A descriptor for reading `hostPath` (O_RDONLY, O_NONBLOCK), opened ahead and as an open of it
+// now would give it, with the file's size; -1 when none is ready, and the caller opens the path.
+int TakeReadyFile(const std::string& hostPath, int64_t& size);
+// Hands a descriptor that was only read to the workers to close; false when none runs, and the
+// caller closes it.
+bool CloseLater(int fd);
+// Lets go of everything opened ahead and waits until the workers have closed it and ended.
+void ReleaseReadyFiles();
 
 // ---- Wildcards (wildcards.cpp)
 // -------------------------------------------------------------------

@@ -33,6 +33,7 @@ constexpr char kMagic[4] = {'P', 'L', 'F', 'S'};
 struct Match {
     std::string shortName;
     EntryStatus status;
+    bool hostSpelt = false; // the short name is the host name
 };
 
 struct Search {
@@ -151,12 +152,15 @@ std::vector<Match> MatchTable(int fd, const FolderView& view, const FreshStatuse
             return {};
         }
         if (look.matched && Wanted(look.status.status, attrib))
-            matches.push_back({entry.shortName, look.status.status});
+            matches.push_back(
+                {entry.shortName, look.status.status, entry.shortName == entry.hostName});
     }
     return matches;
 }
 
-std::vector<Match> MatchPattern(const fs::path& folder, std::string_view pattern, unsigned attrib) {
+// `watched` is set when the folder is kept by a watch.
+std::vector<Match> MatchPattern(const fs::path& folder, std::string_view pattern, unsigned attrib,
+                                bool& watched) {
     std::string path = folder.string();
     UniqueFd fd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0) return {};
@@ -166,6 +170,7 @@ std::vector<Match> MatchPattern(const fs::path& folder, std::string_view pattern
         if (!view.table) return {};
         bool stale = false;
         auto matches = MatchTable(fd.get(), view, fresh, pattern, attrib, stale);
+        watched = view.known != nullptr;
         if (!stale) return matches;
         ForgetFolder(path);
     }
@@ -197,6 +202,19 @@ std::vector<Match> MatchName(std::string_view path, unsigned attrib) {
 }
 
 } // namespace
+
+bool SearchHostNames(uint32_t search, std::vector<std::string>& names) {
+    for (const Search& live : State().live) {
+        if (live.id != search) continue;
+        names.clear();
+        names.reserve(live.matches.size());
+        for (const Match& match : live.matches)
+            names.push_back(match.hostSpelt ? match.shortName : std::string());
+        return true;
+    }
+    return false;
+}
+
 } // namespace win16::dos
 
 using namespace win16::dos;
@@ -204,14 +222,17 @@ using namespace win16::dos;
 unsigned _dos_findfirst(const char* path, unsigned attrib, struct find_t* found) {
     if (path == nullptr || found == nullptr) return DOSERR_PATH_NOT_FOUND;
     WriteId(found, 0);
+    NoteSearch(0, {}); // a new search: nothing stays opened ahead for the last one
     auto [folderPart, pattern] = SplitLastName(path);
     auto folder = Resolve(folderPart, Lookup::Existing);
     std::error_code ec;
     if (!folder || !std::filesystem::is_directory(folder->host, ec)) return DOSERR_PATH_NOT_FOUND;
     if (pattern.empty() || pattern == "." || pattern == "..") return DOSERR_FILE_NOT_FOUND;
 
-    std::vector<Match> matches = HasWildcards(pattern) ? MatchPattern(folder->host, pattern, attrib)
-                                                       : MatchName(path, attrib);
+    bool watched = false;
+    std::vector<Match> matches = HasWildcards(pattern)
+                                     ? MatchPattern(folder->host, pattern, attrib, watched)
+                                     : MatchName(path, attrib);
     if (matches.empty()) return DOSERR_FILE_NOT_FOUND;
     Report(matches.front(), found);
     if (matches.size() == 1) return 0;
@@ -222,6 +243,8 @@ unsigned _dos_findfirst(const char* path, unsigned attrib, struct find_t* found)
     if (id == 0) id = ++state.lastId; // 0 marks a search that has nothing left
     state.live.push_back({id, std::move(matches), 1});
     WriteId(found, id);
+    // Its files may be read next, one after the other.
+    NoteSearch(id, watched ? folder->host.string() : std::string());
     return 0;
 }
 

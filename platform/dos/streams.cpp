@@ -202,7 +202,13 @@ int OpenDosPath(std::string_view path, bool reading, int flags, int64_t& size) {
     Lookup mode = reading ? Lookup::Existing : Lookup::Creatable;
     auto resolved = RememberedResolution(*parsed, mode);
     if (!resolved) {
-        int fd = OpenRegular(ExactHostPath(*parsed).c_str(), flags, size);
+        std::string exact = ExactHostPath(*parsed);
+        // A file of a search that the program reads in turn may have been opened ahead.
+        if (reading) {
+            int fd = TakeReadyFile(exact, size);
+            if (fd >= 0) return fd;
+        }
+        int fd = OpenRegular(exact.c_str(), flags, size);
         if (!NothingThere(fd)) return fd;
         resolved = ResolveThroughTables(*parsed, mode);
         if (!resolved) return -1;
@@ -369,6 +375,9 @@ int _fclose(DOSFILE* file) {
     std::unique_ptr<DOSFILE> owned = std::move(it->second);
     open.erase(it);
     bool ok = !owned->writing || owned->Flush();
+    // Closing a descriptor that was only read cannot fail in a way a program hears of; the host's
+    // work of letting the file go is then a worker's, when one runs.
+    if (!owned->writing && CloseLater(owned->fd.get())) owned->fd.Release();
     ok = owned->fd.Close() && ok;
     return ok ? 0 : DOS_EOF;
 }
