@@ -21,12 +21,12 @@
 
 namespace win16::dos {
 
-DosStamp ToDosStamp(int64_t secondsSinceEpoch) {
-    constexpr DosStamp kFirst{(1 << 5) | 1, 0};
-    constexpr DosStamp kLast{(127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29};
-    std::time_t t = static_cast<std::time_t>(secondsSinceEpoch);
-    std::tm local{};
-    if (localtime_r(&t, &local) == nullptr) return secondsSinceEpoch < 0 ? kFirst : kLast;
+namespace {
+
+constexpr DosStamp kFirst{(1 << 5) | 1, 0};
+constexpr DosStamp kLast{(127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29};
+
+DosStamp LocalStamp(const std::tm& local) {
     int year = local.tm_year + 1900;
     if (year < 1980) return kFirst;
     if (year > 2107) return kLast;
@@ -36,6 +36,29 @@ DosStamp ToDosStamp(int64_t secondsSinceEpoch) {
         static_cast<uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
     stamp.time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (second / 2));
     return stamp;
+}
+
+} // namespace
+
+DosStamp ToDosStamp(int64_t secondsSinceEpoch) {
+    // Files written together share their second, and each conversion to local time takes the C
+    // library's time zone lock, for which the status workers would queue: each thread remembers
+    // its last answer, with the zone it was made in (tzset changes these).
+    struct Last {
+        int64_t second = INT64_MIN;
+        long zone = 0;
+        const char* names[2] = {nullptr, nullptr};
+        DosStamp stamp;
+    };
+    thread_local Last last;
+    std::time_t t = static_cast<std::time_t>(secondsSinceEpoch);
+    std::tm local{};
+    if (secondsSinceEpoch == last.second && last.zone == ::timezone &&
+        last.names[0] == ::tzname[0] && last.names[1] == ::tzname[1])
+        return last.stamp;
+    if (localtime_r(&t, &local) == nullptr) return secondsSinceEpoch < 0 ? kFirst : kLast;
+    last = {secondsSinceEpoch, ::timezone, {::tzname[0], ::tzname[1]}, LocalStamp(local)};
+    return last.stamp;
 }
 
 Credentials OurCredentials(int folderFd) {

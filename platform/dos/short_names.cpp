@@ -162,15 +162,26 @@ void AssignShortNames(std::vector<FolderEntry>& entries) {
     auto seen = [](const FolderEntry& entry) {
         return entry.program ? entry.hostName + std::string(kProgramExtension) : entry.hostName;
     };
-    std::sort(entries.begin(), entries.end(), SeenBefore);
+    // The entries are sorted through their places, and moved once: moving each entry, with its
+    // two strings, at every step of the sort costs a large folder more than the comparisons.
+    std::vector<uint32_t> order(entries.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&entries](uint32_t a, uint32_t b) { return SeenBefore(entries[a], entries[b]); });
+    std::vector<FolderEntry> sorted;
+    sorted.reserve(entries.size());
+    for (uint32_t i : order) sorted.push_back(std::move(entries[i]));
+    entries = std::move(sorted);
 
     std::unordered_set<std::string> taken;
     taken.reserve(entries.size());
-    for (auto& entry : entries)
-        if (IsValidShortName(seen(entry))) {
-            std::string upper = ToUpper(seen(entry));
-            if (taken.insert(upper).second) entry.shortName = std::move(upper);
-        }
+    for (auto& entry : entries) {
+        bool valid =
+            entry.program ? IsValidShortName(seen(entry)) : IsValidShortName(entry.hostName);
+        if (!valid) continue;
+        std::string upper = entry.program ? ToUpper(seen(entry)) : ToUpper(entry.hostName);
+        if (taken.insert(upper).second) entry.shortName = std::move(upper);
+    }
 
     // How many aliases each prefix and extension has handed out: once all values are gone, the
     // remaining entries keep their first alias rather than searching in vain.

@@ -9,8 +9,10 @@
 namespace win16::dos {
 namespace {
 
+// One more thread for each kParallelFrom entries, up to kStatusWorkers: a thread costs some
+// tens of microseconds to start, a thousand status calls a millisecond or two.
 constexpr size_t kParallelFrom = 1024;
-constexpr unsigned kStatusWorkers = 4;
+constexpr unsigned kStatusWorkers = 8;
 
 } // namespace
 
@@ -19,7 +21,9 @@ void InParts(size_t count, const std::function<void(size_t from, size_t to)>& wo
         work(0, count);
         return;
     }
-    unsigned workers = std::min(kStatusWorkers, std::max(1u, std::thread::hardware_concurrency()));
+    unsigned workers =
+        std::min({kStatusWorkers, std::max(1u, std::thread::hardware_concurrency()),
+                  static_cast<unsigned>(std::max<size_t>(2, count / kParallelFrom))});
     if (workers < 2) {
         work(0, count);
         return;
