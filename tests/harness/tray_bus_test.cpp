@@ -27,6 +27,18 @@ std::string Lines(const std::vector<std::string>& lines) {
     return text;
 }
 
+// Waits, at most 30 seconds, until the desktop has logged a line of `event` that holds `text`:
+// it reads an item a moment after it is told of it, on a loaded machine a long moment.
+bool AwaitRecord(const test_peers::DesktopBus& desktop, const std::string& event,
+                 const std::string& text = "") {
+    for (int i = 0; i < 600; ++i) {
+        for (const auto& line : desktop.Records(event))
+            if (line.find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 // The first pixmap of a logged icon: "[32,32,4096,\"hash\"]".
 std::string FirstPixmap(const std::string& line, const char* field) {
     auto at = line.find(std::string("\"") + field + "\":[[");
@@ -60,9 +72,12 @@ TEST(TrayBus, TheDesktopShowsTheIconAndTheNotificationsAndItsClicksReachTheProgr
                              program.DumpTo("first.json"), "until notification", "until exec",
                              "until trayicon delete", "wait 1", "close"});
     });
-    bool minimised = program.WaitForDump("minimised.json");
+    // Each mailbox comes once the desktop has read the item as the one before left it.
+    bool minimised = program.WaitForDump("minimised.json") &&
+                     AwaitRecord(desktop, "item", "\"tooltip\":\"0 new\"");
     if (minimised) program.File("INBOX", harness_program::Mailbox(2));
-    bool first = minimised && program.WaitForDump("first.json");
+    bool first = minimised && program.WaitForDump("first.json") &&
+                 AwaitRecord(desktop, "item", "\"tooltip\":\"2 new\"");
     if (first) program.File("INBOX", harness_program::Mailbox(3));
     runner.join();
     auto records = desktop.Records();
@@ -117,62 +132,75 @@ TEST(TrayBus, TheDesktopShowsTheIconAndTheNotificationsAndItsClicksReachTheProgr
 
     // Activating the item restored the window; the item went from the bus with the tray icon.
     EXPECT_EQ(desktop.Records("activated").size(), 1u) << Lines(records);
-    bool gone = false;
-    for (int i = 0; i < 100 && !gone; ++i) {
-        gone = !desktop.Records("gone").empty();
-        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_TRUE(gone) << Lines(desktop.Records());
+    EXPECT_TRUE(AwaitRecord(desktop, "gone")) << Lines(desktop.Records());
 }
 
-// A desktop whose tray starts late and whose bus then goes: without a watcher the icon is refused
-// and the window stays minimised on the desktop; the watcher that comes takes the icon and the
-// window leaves the desktop; when the bus goes the icon is lost, and the window is back on the
-// desktop, minimised, where the program goes on and ends as usual.
-TEST(TrayBus, TheWindowStaysOnTheDesktopWhileNoWatcherHoldsItsIcon) {
+// A desktop whose tray comes late and goes again: while nothing shows the icon it is refused and
+// the window stays minimised on the desktop; the tray that comes takes the icon and the window
+// leaves the desktop; when the tray goes the icon is lost, and the window is back on the desktop,
+// minimised, where the program goes on and ends as usual. A watcher with no host to draw its
+// items is no tray, however readily it takes them.
+TEST(TrayBus, TheWindowStaysOnTheDesktopWhileNoTrayHoldsItsIcon) {
     if (!testing_support::OnPath("Xvfb") || !testing_support::OnPath("dbus-daemon"))
         GTEST_SKIP() << "Xvfb or dbus-daemon is not installed (scripts/setup.sh installs them)";
-    testing_support::Xvfb server;
-    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    test_peers::DesktopBus desktop({"no-watcher"});
-    ASSERT_FALSE(desktop.address().empty()) << desktop.Output();
-    Program program;
-    program.File("INBOX", harness_program::Mailbox(1));
-    program.Config({"MailFile=C:\\INBOX", "SoundOption=3", "TrayIcon=TRUE", "Notify=TRUE"});
-    program.Environment("DBUS_SESSION_BUS_ADDRESS", desktop.address());
-    testing_support::RunResult run;
-    std::thread runner([&] {
-        run = program.RunOn("sdl", server.display(),
-                            {"wait 1", "syscommand SC_MINIMIZE", "until trayicon refused",
-                             program.DumpTo("refused.json"), "until trayicon add", "wait 2",
-                             program.DumpTo("registered.json"), "until trayicon lost",
-                             "until trayicon refused", "wait 1", "syscommand SC_RESTORE", "wait 1",
-                             "syscommand SC_MINIMIZE", "wait 1", "close"});
-    });
-    bool refused = program.WaitForDump("refused.json");
-    if (refused) desktop.StartWatcher();
-    bool registered =
-        refused && program.WaitForDump("registered.json") && !desktop.Records("register").empty();
-    desktop.StopBus();
-    runner.join();
-    ASSERT_TRUE(refused) << run.output << Lines(run.journal);
-    ASSERT_TRUE(registered) << Lines(desktop.Records()) << run.output << Lines(run.journal);
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    std::string window = JsonField(program.Dump("refused.json"), "MainWindow");
-    std::vector<std::string> steps; // the tray icon's actions and the window's show states
-    for (const auto& line : run.journal) {
-        std::string event = JsonField(line, "event");
-        if (event == "trayicon" && JsonField(line, "id") == "1")
-            steps.push_back(JsonField(line, "action"));
-        else if (event == "window" && JsonField(line, "window") == window)
-            steps.push_back(JsonField(line, "show"));
+    struct Case {
+        const char* name;
+        const char* option;
+        void (*comes)(test_peers::DesktopBus&);
+        void (*goes)(test_peers::DesktopBus&);
+    };
+    const Case cases[] = {
+        {"no watcher, then the bus goes", "no-watcher",
+         [](test_peers::DesktopBus& d) { d.StartWatcher(); },
+         [](test_peers::DesktopBus& d) { d.StopBus(); }},
+        {"a watcher without a host, then the host goes", "no-host",
+         [](test_peers::DesktopBus& d) { d.SwitchHost(); },
+         [](test_peers::DesktopBus& d) { d.SwitchHost(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::Xvfb server;
+        ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+        test_peers::DesktopBus desktop({c.option});
+        ASSERT_FALSE(desktop.address().empty()) << desktop.Output();
+        Program program;
+        program.File("INBOX", harness_program::Mailbox(1));
+        program.Config({"MailFile=C:\\INBOX", "SoundOption=3", "TrayIcon=TRUE", "Notify=TRUE"});
+        program.Environment("DBUS_SESSION_BUS_ADDRESS", desktop.address());
+        testing_support::RunResult run;
+        std::thread runner([&] {
+            run = program.RunOn("sdl", server.display(),
+                                {"wait 1", "syscommand SC_MINIMIZE", "until trayicon refused",
+                                 program.DumpTo("refused.json"), "until trayicon add", "wait 2",
+                                 program.DumpTo("registered.json"), "until trayicon lost",
+                                 "until trayicon refused", "wait 1", "syscommand SC_RESTORE",
+                                 "wait 1", "syscommand SC_MINIMIZE", "wait 1", "close"});
+        });
+        bool refused = program.WaitForDump("refused.json");
+        if (refused) c.comes(desktop);
+        bool registered = refused && program.WaitForDump("registered.json") &&
+                          !desktop.Records("register").empty();
+        c.goes(desktop);
+        runner.join();
+        ASSERT_TRUE(refused) << run.output << Lines(run.journal);
+        ASSERT_TRUE(registered) << Lines(desktop.Records()) << run.output << Lines(run.journal);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        std::string window = JsonField(program.Dump("refused.json"), "MainWindow");
+        std::vector<std::string> steps; // the tray icon's actions and the window's show states
+        for (const auto& line : run.journal) {
+            std::string event = JsonField(line, "event");
+            if (event == "trayicon" && JsonField(line, "id") == "1")
+                steps.push_back(JsonField(line, "action"));
+            else if (event == "window" && JsonField(line, "window") == window)
+                steps.push_back(JsonField(line, "show"));
+        }
+        // The last minimising asks again and is refused again, with no tray to take the icon.
+        std::vector<std::string> expected = {"refused", "minimized", "add",       "hidden",
+                                             "lost",    "refused",   "minimized", "normal",
+                                             "refused", "minimized", "hidden"};
+        auto first = std::find(steps.begin(), steps.end(), "refused");
+        EXPECT_EQ(std::vector<std::string>(first, steps.end()), expected) << Lines(run.journal);
     }
-    // The last minimising asks again and is refused again, with no bus at all.
-    std::vector<std::string> expected = {"refused", "minimized", "add",       "hidden",
-                                         "lost",    "refused",   "minimized", "normal",
-                                         "refused", "minimized", "hidden"};
-    auto first = std::find(steps.begin(), steps.end(), "refused");
-    EXPECT_EQ(std::vector<std::string>(first, steps.end()), expected) << Lines(run.journal);
 }
 
 } // namespace

@@ -88,6 +88,10 @@ void DesktopBus::StartWatcher() {
     if (desktop_ > 0) ::kill(desktop_, SIGUSR1);
 }
 
+void DesktopBus::SwitchHost() {
+    if (desktop_ > 0) ::kill(desktop_, SIGUSR2);
+}
+
 std::string DesktopBus::Output() const {
     std::ifstream in(dir_.path() / "output.txt");
     std::stringstream text;

@@ -14,7 +14,8 @@ namespace test_peers {
 
 class DesktopBus {
   public:
-    // `options` are desktop_bus.py's (forge-first, click-second, activate-second, no-watcher).
+    // `options` are desktop_bus.py's (forge-first, click-second, activate-second, no-watcher,
+    // no-host).
     explicit DesktopBus(const std::vector<std::string>& options = {});
     ~DesktopBus();
     DesktopBus(const DesktopBus&) = delete;
@@ -27,6 +28,9 @@ class DesktopBus {
     void StopBus();
     // Puts a StatusNotifierWatcher on the bus (no-watcher), as a desktop's tray that starts.
     void StartWatcher();
+    // A StatusNotifierHost registers with the watcher, as a panel that starts; or, when one is
+    // registered, goes away again.
+    void SwitchHost();
     // What the bus daemon and the desktop wrote on their standard output and error.
     std::string Output() const;
     // The desktop's log so far, one JSON object a line.

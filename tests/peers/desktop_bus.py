@@ -9,7 +9,9 @@ Options after the log file:
                    which the program must not believe;
   click-second     the second notification's default action is invoked, as a click does;
   activate-second  the registered item is activated a second after the second notification;
-  no-watcher       there is no StatusNotifierWatcher until the process gets SIGUSR1.
+  no-watcher       there is no StatusNotifierWatcher until the process gets SIGUSR1;
+  no-host          the watcher has no StatusNotifierHost, which shows nothing of what it holds;
+                   each SIGUSR2 registers one, or takes the one registered away.
 """
 
 import hashlib
@@ -28,6 +30,7 @@ LOG = sys.argv[1]
 OPTIONS = set(sys.argv[2:])
 
 ITEM = "org.kde.StatusNotifierItem"
+WATCHER_INTERFACE = "org.kde.StatusNotifierWatcher"
 NOTIFICATIONS = "org.freedesktop.Notifications"
 
 
@@ -64,6 +67,34 @@ class Watcher(dbus.service.Object):
         super().__init__(dbus.service.BusName("org.kde.StatusNotifierWatcher", BUS),
                          "/StatusNotifierWatcher")
         self.items = []
+        self.host = "no-host" not in OPTIONS
+
+    @dbus.service.method("org.freedesktop.DBus.Properties", in_signature="ss", out_signature="v")
+    def Get(self, interface, name):
+        if interface == WATCHER_INTERFACE and name == "IsStatusNotifierHostRegistered":
+            return dbus.Boolean(self.host)
+        if interface == WATCHER_INTERFACE and name == "RegisteredStatusNotifierItems":
+            return dbus.Array(self.items, signature="s")
+        if interface == WATCHER_INTERFACE and name == "ProtocolVersion":
+            return dbus.Int32(0)
+        raise dbus.exceptions.DBusException("no such property",
+                                            name="org.freedesktop.DBus.Error.UnknownProperty")
+
+    @dbus.service.signal(WATCHER_INTERFACE, signature="")
+    def StatusNotifierHostRegistered(self):
+        pass
+
+    @dbus.service.signal(WATCHER_INTERFACE, signature="")
+    def StatusNotifierHostUnregistered(self):
+        pass
+
+    def switch_host(self):
+        self.host = not self.host
+        record(event="host" if self.host else "no-host")
+        if self.host:
+            self.StatusNotifierHostRegistered()
+        else:
+            self.StatusNotifierHostUnregistered()
 
     @dbus.service.method("org.kde.StatusNotifierWatcher", in_signature="s", out_signature="",
                          sender_keyword="sender")
@@ -92,6 +123,15 @@ def start_watcher():
 if "no-watcher" not in OPTIONS:
     start_watcher()
 GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGUSR1, start_watcher)
+
+
+def switch_host():
+    if WATCHER is not None:
+        WATCHER.switch_host()
+    return True
+
+
+GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGUSR2, switch_host)
 
 
 def owner_changed(name, before, after):

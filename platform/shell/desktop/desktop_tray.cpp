@@ -1,8 +1,9 @@
 // The desktop's tray on the session bus: each icon as a StatusNotifierItem, registered with the
 // desktop's org.kde.StatusNotifierWatcher (KDE, Xfce, Cinnamon, GNOME with its AppIndicator
-// extension), and each balloon as a notification of org.freedesktop.Notifications whose default
-// action is the balloon's click. Only on a display, and only where a session bus is named: a
-// headless run, or one without a bus, keeps the journal alone.
+// extension) while a StatusNotifierHost, the panel that draws them, is registered with it, and
+// each balloon as a notification of org.freedesktop.Notifications whose default action is the
+// balloon's click. Only on a display, and only where a session bus is named: a headless run, or
+// one without a bus, keeps the journal alone.
 #include "kernel/codepage.h"
 #include "shell/desktop/icon_pixels.h"
 #include "shell/desktop/session_bus.h"
@@ -31,6 +32,9 @@ constexpr const char* kNotifications = "org.freedesktop.Notifications";
 constexpr const char* kNotificationsPath = "/org/freedesktop/Notifications";
 constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 constexpr const char* kIntrospectable = "org.freedesktop.DBus.Introspectable";
+// How long the watcher may take to say whether a host shows its items; the program waits that
+// long at most, at a minimising or a change of the desktop's tray.
+constexpr int kHostAnswerMs = 500;
 
 constexpr const char* kItemXml =
     "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\" "
@@ -158,6 +162,8 @@ class DesktopTray : public TrayHost {
                                    "org.freedesktop.DBus',member='NameOwnerChanged',arg0='") +
                        kWatcher + "'");
         bus_->AddMatch(std::string("type='signal',interface='") + kNotifications + "'");
+        // A watcher shows nothing by itself: the hosts that draw its items come and go.
+        bus_->AddMatch(std::string("type='signal',interface='") + kWatcher + "'");
         Message call(dbus_message_new_method_call(kNotifications, kNotificationsPath,
                                                   kNotifications, "GetCapabilities"));
         bus_->Call(call.get(), [this](DBusMessage* reply) { NoteCapabilities(reply); });
@@ -170,7 +176,7 @@ class DesktopTray : public TrayHost {
         bool watcher = false;
         // A bus that went away takes no more names; the X display's tray may still.
         if (bus_ && bus_->connected()) {
-            watcher = WatcherPresent();
+            watcher = WatcherPresent() && HostPresent();
             std::string service = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" +
                                   std::to_string(++itemCount_);
             DBusError error;
@@ -296,6 +302,40 @@ class DesktopTray : public TrayHost {
         dbus_error_free(&error);
         bus_->Pump();
         return present;
+    }
+
+    // Whether a StatusNotifierHost (the panel that draws the items) has registered with the
+    // watcher: a watcher without one shows no icon. A watcher that cannot say (no such property,
+    // no answer in time) is taken to have one, as a watcher that takes the item is.
+    bool HostPresent() {
+        Message call(dbus_message_new_method_call(kWatcher, kWatcherPath, kProperties, "Get"));
+        const char* interface = kWatcher;
+        const char* property = "IsStatusNotifierHostRegistered";
+        dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING,
+                                 &property, DBUS_TYPE_INVALID);
+        DBusError error;
+        dbus_error_init(&error);
+        Message reply(dbus_connection_send_with_reply_and_block(bus_->connection(), call.get(),
+                                                                kHostAnswerMs, &error));
+        dbus_error_free(&error);
+        bus_->Pump();
+        DBusMessageIter args, value;
+        if (!reply || !dbus_message_iter_init(reply.get(), &args) ||
+            dbus_message_iter_get_arg_type(&args) != DBUS_TYPE_VARIANT)
+            return true;
+        dbus_message_iter_recurse(&args, &value);
+        if (dbus_message_iter_get_arg_type(&value) != DBUS_TYPE_BOOLEAN) return true;
+        dbus_bool_t registered = TRUE;
+        dbus_message_iter_get_basic(&value, &registered);
+        return registered != FALSE;
+    }
+
+    // A tray on the bus came (a watcher with a host): the items are registered with it, and the
+    // program hears that a tray started.
+    void TrayCame() {
+        for (const auto& item : items_)
+            if (!item.service.empty()) Register(item);
+        TrayAppeared();
     }
 
     // Into the X display's tray: false when the display has none. The display is opened on the
@@ -443,15 +483,21 @@ class DesktopTray : public TrayHost {
             if (dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING,
                                       &before, DBUS_TYPE_STRING, &after, DBUS_TYPE_INVALID) &&
                 std::string_view(name) == kWatcher) {
-                if (*after == '\0') {
+                if (*after == '\0')
                     WatcherGone();
-                } else {
-                    for (const auto& item : items_)
-                        if (!item.service.empty()) Register(item);
-                    TrayAppeared();
-                }
+                else if (HostPresent())
+                    TrayCame();
             }
             return false;
+        }
+        // Anyone may send these: the watcher itself is asked what holds.
+        if (dbus_message_is_signal(message, kWatcher, "StatusNotifierHostRegistered")) {
+            if (WatcherPresent() && HostPresent()) TrayCame();
+            return true;
+        }
+        if (dbus_message_is_signal(message, kWatcher, "StatusNotifierHostUnregistered")) {
+            if (!WatcherPresent() || !HostPresent()) WatcherGone();
+            return true;
         }
         if (dbus_message_is_signal(message, kNotifications, "ActionInvoked")) {
             uint32_t id = 0;
