@@ -9,6 +9,7 @@
 #include "app/mailstate.h"
 #include "app/mainwindow.h"
 #include "app/pollwait.h"
+#include "app/trayicon.h"
 #include "app/winmain.h"
 #include "common/pollstate.h"
 #include "common/settings.h"
@@ -74,8 +75,9 @@ void AdvanceCountdown() {
 } // namespace
 
 void CALLBACK TIMERPROC(HWND window, UINT message, UINT id, DWORD time) {
-    // In the tray there is no place on the desktop where the pointer could rest.
-    if (Settings.HideIcon && !Settings.TrayIcon && Minimized &&
+    // An icon that a tray holds has no place on the desktop where the pointer could rest; one
+    // that no tray took, or that HideIcon keeps out of the tray as well, has.
+    if (Settings.HideIcon && !TrayIconShown && Minimized &&
         (!MailPresent || DisplayState == MailCleared))
         WatchHiddenIcon();
     if (ReaderWatched && ReaderTaskPolled && PollCountdown % 4 == 0) CheckReaderTask();

@@ -143,42 +143,49 @@ TEST(MainWindow, IconFilesWhereTheProgramRunsReplaceTheBuiltInIcons) {
     EXPECT_EQ(icons, (std::vector<std::string>{"NOMAIL.ICO", "MAIL_ICON"}));
 }
 
+// With TrayIcon as well the hidden icon has no tray icon to stand in for it (none while no mail
+// shows), so its place on the desktop reveals it all the same.
 TEST(MainWindow, HiddenIconShowsUnderThePointerAndHidesOnTheFourthTickAway) {
-    Program program;
-    program.File("INBOX", "");
-    program.Config(
-        {"MailFile=C:\\INBOX", "HideIcon=TRUE", "LastIconPosition=TRUE", "IconPosition=200,600"});
-    // Minimized at once; the pointer comes to the icon's place at 5.5 seconds and leaves it at
-    // 7.5 seconds.
-    auto run = program.Run({"syscommand SC_MINIMIZE", "wait 5.5", "move 216 616", "wait 2",
-                            "move 600 300", "wait 6", "close"});
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* tray : {"TrayIcon=FALSE", "TrayIcon=TRUE"}) {
+        SCOPED_TRACE(tray);
+        Program program;
+        program.File("INBOX", "");
+        program.Config({"MailFile=C:\\INBOX", "HideIcon=TRUE", "LastIconPosition=TRUE",
+                        "IconPosition=200,600", tray});
+        // Minimized at once; the pointer comes to the icon's place at 5.5 seconds and leaves it
+        // at 7.5 seconds.
+        auto run = program.Run({"syscommand SC_MINIMIZE", "wait 5.5", "move 216 616", "wait 2",
+                                "move 600 300", "wait 6", "close"});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
 
-    std::vector<std::pair<long, std::string>> shows;
-    for (const auto& line : EventsOf(run, "window")) {
-        long t = harness_program::Time(line);
-        if (t > 0 && t < 13000) shows.emplace_back(t, JsonField(line, "show"));
+        std::vector<std::pair<long, std::string>> shows;
+        for (const auto& line : EventsOf(run, "window")) {
+            long t = harness_program::Time(line);
+            if (t > 0 && t < 13000) shows.emplace_back(t, JsonField(line, "show"));
+        }
+        EXPECT_EQ(shows, (std::vector<std::pair<long, std::string>>{{6000, "minimized"},
+                                                                    {11000, "hidden"}}));
+        // While hidden the title is blank; shown, it is the mail file's name.
+        std::vector<std::pair<long, std::string>> titles;
+        for (const auto& line : EventsOf(run, "title")) {
+            std::string text = JsonField(line, "text");
+            if (titles.empty() || titles.back().second != text)
+                titles.emplace_back(harness_program::Time(line), text);
+        }
+        ASSERT_GE(titles.size(), 3u);
+        EXPECT_EQ(titles[titles.size() - 3], (std::pair<long, std::string>{0, " "}));
+        EXPECT_EQ(titles[titles.size() - 2], (std::pair<long, std::string>{6000, "INBOX"}));
+        EXPECT_EQ(titles[titles.size() - 1], (std::pair<long, std::string>{11000, " "}));
+        // Minimizing hid the window at once.
+        bool hiddenAtStart = false;
+        for (const auto& line : EventsOf(run, "window"))
+            if (harness_program::Time(line) == 0 && JsonField(line, "show") == "hidden" &&
+                ParseRect(JsonField(line, "rect")).left == 200)
+                hiddenAtStart = true;
+        EXPECT_TRUE(hiddenAtStart);
+        // The revealed icon is the desktop's: the tray is never asked.
+        EXPECT_TRUE(EventsOf(run, "trayicon").empty());
     }
-    EXPECT_EQ(shows,
-              (std::vector<std::pair<long, std::string>>{{6000, "minimized"}, {11000, "hidden"}}));
-    // While hidden the title is blank; shown, it is the mail file's name.
-    std::vector<std::pair<long, std::string>> titles;
-    for (const auto& line : EventsOf(run, "title")) {
-        std::string text = JsonField(line, "text");
-        if (titles.empty() || titles.back().second != text)
-            titles.emplace_back(harness_program::Time(line), text);
-    }
-    ASSERT_GE(titles.size(), 3u);
-    EXPECT_EQ(titles[titles.size() - 3], (std::pair<long, std::string>{0, " "}));
-    EXPECT_EQ(titles[titles.size() - 2], (std::pair<long, std::string>{6000, "INBOX"}));
-    EXPECT_EQ(titles[titles.size() - 1], (std::pair<long, std::string>{11000, " "}));
-    // Minimizing hid the window at once.
-    bool hiddenAtStart = false;
-    for (const auto& line : EventsOf(run, "window"))
-        if (harness_program::Time(line) == 0 && JsonField(line, "show") == "hidden" &&
-            ParseRect(JsonField(line, "rect")).left == 200)
-            hiddenAtStart = true;
-    EXPECT_TRUE(hiddenAtStart);
 }
 
 TEST(MainWindow, HeaderListScrollsByKeysAndByTheScrollBar) {
