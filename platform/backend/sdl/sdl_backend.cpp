@@ -89,7 +89,10 @@ int MouseButtonOf(Uint8 button) {
 class SdlBackend final : public Backend {
   public:
     explicit SdlBackend(Uint32 wakeEvent) : windows_(ScreenModeAsked()), watcher_(wakeEvent) {
-        if (OnX11()) watchingScreen_ = WatchX11ScreenSize(windows_.WakeWindow());
+        if (OnX11()) {
+            TolerateGoneX11Windows();
+            watchingScreen_ = WatchX11ScreenSize(windows_.WakeWindow());
+        }
         shownSize_ = DisplaySize();
     }
 

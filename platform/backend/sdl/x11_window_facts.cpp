@@ -29,7 +29,22 @@ Window RootOf(const X11Window& x) {
     return attributes.root;
 }
 
+// The handler found when the tolerant one went in, which every other error goes on to.
+XErrorHandler passedOn = nullptr;
+
+int IgnoreGoneWindows(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow) return 0;
+    return passedOn != nullptr ? passedOn(display, error) : 0;
+}
+
 } // namespace
+
+void TolerateGoneX11Windows() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || SDL_strcmp(driver, "x11") != 0) return;
+    XErrorHandler before = XSetErrorHandler(IgnoreGoneWindows);
+    if (before != IgnoreGoneWindows) passedOn = before;
+}
 
 std::optional<std::pair<int, int>> X11ScreenSize(SDL_Window* window) {
     auto x = X11Of(window);

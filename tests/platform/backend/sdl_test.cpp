@@ -452,6 +452,35 @@ TEST_F(SdlBackendTest, WaitSleepsUntilItsTimeoutOrAnFd) {
     ::close(oldWriter);
 }
 
+// A window of the process's can go while a request about it is on its way on another connection:
+// SDL wakes a main thread that waits for events by an X event sent to one of its windows over a
+// connection of its own, and the window may be destroyed in between. Xlib's own answer to the
+// server's BadWindow is to end the process; a window that has gone must not end the program.
+// Here another connection of the process sends to a window that has just been destroyed.
+TEST_F(SdlBackendTest, AnXErrorForAWindowThatHasGoneDoesNotEndTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Backend& backend = Open();
+            backend.Present(Screen());
+            Display* other = XOpenDisplay(nullptr);
+            if (other == nullptr) std::exit(2);
+            Window gone =
+                XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 10, 10, 0, 0, 0);
+            XDestroyWindow(other, gone);
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = gone;
+            event.xclient.format = 32;
+            XSendEvent(other, gone, False, NoEventMask, &event);
+            XSync(other, False);
+            XCloseDisplay(other);
+            backend.Wait(10ms, {});
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(SdlBackendTest, ScreenModeShowsTheComposedScreenInOneWindow) {
     Remember("POSTLET_SDL_SCREEN", "1");
     Backend& backend = Open();
