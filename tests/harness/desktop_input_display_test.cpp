@@ -140,11 +140,21 @@ class DesktopInput : public ::testing::Test {
         });
     }
 
-    // The program's window once it shows at (left, top); 0 when it never does.
+    // The program's window once it shows at (left, top); 0 when it never does, with what the
+    // window manager managed instead added to the test's output.
     Window Shown(const std::string& title, int left, int top) {
         Window w = 0;
-        Within([&] { return (w = TitledWindowAt(x_, title, {left, top})) != 0; });
-        return w;
+        if (Within([&] { return (w = TitledWindowAt(x_, title, {left, top})) != 0; })) return w;
+        std::string managed;
+        for (unsigned long c :
+             testing_support::x::Longs(x_, DefaultRootWindow(x_), "_NET_CLIENT_LIST", XA_WINDOW)) {
+            Point at = Where(x_, c);
+            managed += " \"" + testing_support::x::Name(x_, c) + "\" at " + std::to_string(at.x) +
+                       "," + std::to_string(at.y) + ";";
+        }
+        ADD_FAILURE() << "no \"" << title << "\" at " << left << "," << top
+                      << "; the managed windows:" << managed;
+        return 0;
     }
 
     std::optional<XDesktop> desktop_;

@@ -79,13 +79,16 @@ TEST(NetWare, MailArrivingOnTheServerIsNoticed) {
     PrepareShell(program);
     std::filesystem::create_directories(program.folder() / "fs1/MAIL/1234A");
     program.Config({"MessageSource=1", "MailFile=", "PollInterval=5", "ShowHeaders=TRUE"});
-    std::thread writer([&program] {
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-        program.File("fs1/MAIL/1234A/00000001.CNM", Message("Ann <ann@example.org>", "Budget"));
-    });
-    auto run = program.RunOnRealClock(
-        {"wait 1", program.DumpTo("before.json"), "wait 8", program.DumpTo("after.json"), "close"});
-    writer.join();
+    // The message comes once the state before it has been written down, and the state after it
+    // is written once the poll that found it has sounded.
+    auto run = harness_program::RunChangingBetweenPolls(
+        program,
+        {"wait 1", program.DumpTo("before.json"), "until sound", program.DumpTo("after.json"),
+         "close"},
+        {{"before.json", [&program] {
+              program.File("fs1/MAIL/1234A/00000001.CNM",
+                           Message("Ann <ann@example.org>", "Budget"));
+          }}});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(JsonField(program.Dump("before.json"), "MailPresent"), "false");
     auto after = program.Dump("after.json");

@@ -307,20 +307,14 @@ TEST_F(Network, Pop3PollNowFindsAMessageThatArrivedMeanwhile) {
     ASSERT_TRUE(server_.AddSampleMails(1));
     NetProgram program(server_.WinsockPorts());
     program.Config(Keys(Pop3, server_.password()));
-    testing_support::RunResult run;
-    std::thread runner([&] {
-        run = program.RunOnRealClock({"wait 2", program.DumpTo("first.json"), "wait 4",
-                                      "syscommand 1", "wait 3", program.DumpTo("second.json"),
-                                      "close"});
-    });
-    std::string first;
-    for (int i = 0; i < 100 && first.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        first = program.Dump("first.json");
-        if (!first.empty() && first.back() != '}') first.clear();
-    }
-    bool added = server_.AddSampleMails(1);
-    runner.join();
+    // Each dump follows the end of a poll's connection, however long the poll takes.
+    bool added = false;
+    auto run = harness_program::RunChangingBetweenPolls(
+        program,
+        {"until socket close", program.DumpTo("first.json"), "wait 4", "syscommand 1",
+         "until socket close", program.DumpTo("second.json"), "close"},
+        {{"first.json", [&] { added = server_.AddSampleMails(1); }}});
+    std::string first = program.Dump("first.json");
     ASSERT_TRUE(added);
     ASSERT_FALSE(first.empty()) << "the first dump never came";
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -329,10 +323,16 @@ TEST_F(Network, Pop3PollNowFindsAMessageThatArrivedMeanwhile) {
     std::string second = program.Dump("second.json");
     EXPECT_EQ(JsonField(second, "count"), "2");
     EXPECT_EQ(Sorted(Entries(second)), Sorted({FiveSamples[0], FiveSamples[1]})) << second;
-    // One beep for the first poll's message and one for the newer one.
+    // One beep for the first poll's message and one for the newer one, which only the command
+    // four seconds after the first poll's end found.
     auto sounds = harness_program::Times(run, "sound");
     ASSERT_EQ(sounds.size(), 2u) << JournalText(run);
-    EXPECT_GE(sounds[1], 6000);
+    long firstEnd = -1;
+    for (const auto& line : EventsOf(run, "socket"))
+        if (firstEnd < 0 && JsonField(line, "action") == "close")
+            firstEnd = harness_program::Time(line);
+    ASSERT_GE(firstEnd, 0) << JournalText(run);
+    EXPECT_GE(sounds[1], firstEnd + 4000) << JournalText(run);
 }
 
 // Polling the same mailbox again finds nothing newer than before: no second beep.
