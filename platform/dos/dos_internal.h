@@ -308,8 +308,7 @@ std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder);
 // search of a watched folder whose files the program may then read one after the other (empty
 // otherwise). Whatever was opened ahead for an earlier search is let go.
 void NoteSearch(uint32_t search, const std::string& folder);
-// The host names of a live search's matches, in order, each left empty when the match is reported
-// under another name; false when the search has ended.
+// The host names of a live search's matches, in order; false when the search has ended.
 bool SearchHostNames(uint32_t search, std::vector<std::string>& names);
 // A descriptor for reading `hostPath` (O_RDONLY, O_NONBLOCK), opened ahead and as an open of it
 // now would give it, with the file's size; -1 when none is ready, and the caller opens the path.

@@ -33,7 +33,7 @@ constexpr char kMagic[4] = {'P', 'L', 'F', 'S'};
 struct Match {
     std::string shortName;
     EntryStatus status;
-    bool hostSpelt = false; // the short name is the host name
+    std::string hostName;
 };
 
 struct Search {
@@ -152,8 +152,7 @@ std::vector<Match> MatchTable(int fd, const FolderView& view, const FreshStatuse
             return {};
         }
         if (look.matched && Wanted(look.status.status, attrib))
-            matches.push_back(
-                {entry.shortName, look.status.status, entry.shortName == entry.hostName});
+            matches.push_back({entry.shortName, look.status.status, entry.hostName});
     }
     return matches;
 }
@@ -193,11 +192,11 @@ std::vector<Match> MatchName(std::string_view path, unsigned attrib) {
     if (!asProgram) {
         const FolderEntry* entry = view.table->Named(hostName);
         if (entry == nullptr) return {};
-        return {{entry->shortName, *status}};
+        return {{entry->shortName, *status, hostName}};
     }
     for (const auto& entry : view.table->Entries())
         if (entry.hostName == hostName && entry.program == asProgram)
-            return {{entry.shortName, *status}};
+            return {{entry.shortName, *status, hostName}};
     return {};
 }
 
@@ -208,8 +207,7 @@ bool SearchHostNames(uint32_t search, std::vector<std::string>& names) {
         if (live.id != search) continue;
         names.clear();
         names.reserve(live.matches.size());
-        for (const Match& match : live.matches)
-            names.push_back(match.hostSpelt ? match.shortName : std::string());
+        for (const Match& match : live.matches) names.push_back(match.hostName);
         return true;
     }
     return false;

@@ -21,8 +21,8 @@
 // they are closed and opened afresh. So a change finished before the take is always seen, whatever
 // the workers were doing at the time.
 //
-// A name that the program opens is followed only when it is spelt as the host spells it (its short
-// name is its host name): any other spelling may resolve elsewhere, so it takes the plain path.
+// A ready descriptor stands in for the open of a host path, the one a DOS path resolved to: the
+// path spelt as given, tried first, or the one the folder's table gave for another spelling.
 // At most kWindow descriptors are ready or being closed at any time. All of them are released when
 // the next search begins, when the followed search has been read to its end, and when the program
 // has taken nothing for kIdleRelease; the workers then end, so an idle program holds neither a
@@ -344,10 +344,9 @@ int TakeReadyFile(const std::string& hostPath, int64_t& size) {
     if (!hostPath.starts_with(folder) || hostPath.find('/', folder.size()) != std::string::npos)
         return -1;
     std::string_view name(hostPath.data() + folder.size(), hostPath.size() - folder.size());
-    bool started = false;
     if (!state.run) {
         // The first of the search's files that the program opens: from now on it is followed.
-        started = StartFollowing(state);
+        bool started = StartFollowing(state);
         state.search = 0;
         if (!started) return -1;
     }
@@ -356,25 +355,22 @@ int TakeReadyFile(const std::string& hostPath, int64_t& size) {
         state.StopFollowing(); // let go after the program took nothing for a while
         return -1;
     }
-    // A change heard of makes whatever was opened before it useless.
-    if (!started && HeardOfChanges(state)) run.epoch.fetch_add(1);
 
     // The program opens the files in the search's order, perhaps passing some by.
     const int count = static_cast<int>(run.names.size());
     int entry = state.cursor;
     int end = std::min(count, state.cursor + 2 * kWindow);
     while (entry < end && run.names[static_cast<size_t>(entry)] != name) ++entry;
-    if (entry == end) {
-        if (started) state.StopFollowing();
-        return -1;
-    }
+    if (entry == end) return -1;
     state.cursor = entry + 1;
     run.takes.fetch_add(1, std::memory_order_relaxed);
-    if (started) {
+    if (state.workers.empty()) {
         // This one the program opens itself; the workers go on from the next.
         if (state.cursor >= count || !StartWorkers(state, state.cursor)) state.StopFollowing();
         return -1;
     }
+    // A change heard of makes whatever was opened before it useless.
+    if (HeardOfChanges(state)) run.epoch.fetch_add(1);
 
     int fd = -1;
     if (entry < run.allowed.load()) {

@@ -213,6 +213,10 @@ int OpenDosPath(std::string_view path, bool reading, int flags, int64_t& size) {
         resolved = ResolveThroughTables(*parsed, mode);
         if (!resolved) return -1;
     }
+    if (reading) {
+        int fd = TakeReadyFile(resolved->host.native(), size);
+        if (fd >= 0) return fd;
+    }
     return OpenRegular(resolved->host.c_str(), reading ? flags : flags | O_CREAT, size);
 }
 

@@ -25,9 +25,18 @@ namespace {
 
 constexpr int kFiles = 80;
 
+// The name a search reports; on the host it is spelt so, or in lower case.
 std::string FileName(int n) {
     char name[16];
     std::snprintf(name, sizeof name, "F%03d", n);
+    return name;
+}
+
+bool lowerCase = false;
+
+std::string HostName(int n) {
+    std::string name = FileName(n);
+    if (lowerCase) name[0] = 'f';
     return name;
 }
 
@@ -94,6 +103,7 @@ class ReadyFiles : public DosTest {
     }
     void TearDown() override {
         ReleaseReadyFiles();
+        lowerCase = false;
         SetFolderWatching(true);
         ForgetAllFolders();
         DosTest::TearDown();
@@ -102,7 +112,7 @@ class ReadyFiles : public DosTest {
     static void MakeBox(const fs::path& box, const std::string& tag = "") {
         fs::create_directories(box);
         for (int n = 1; n <= kFiles; ++n)
-            std::ofstream(box / FileName(n))
+            std::ofstream(box / HostName(n))
                 << "From: sender" << n << tag << "\nSubject: " << n << "\n\nBody.\n";
     }
 
@@ -121,7 +131,7 @@ class ReadyFiles : public DosTest {
         return n;
     }
     static std::string DosPath(int n) { return "C:\\BOX\\" + FileName(n); }
-    static fs::path HostPath(int n) { return drive_ / "BOX" / FileName(n); }
+    static fs::path HostPath(int n) { return drive_ / "BOX" / HostName(n); }
 
     static fs::path drive_;
 };
@@ -171,24 +181,27 @@ TEST_F(ReadyFiles, EachChangeBeforeTheOpenShowsInIt) {
          [](const fs::path& d, const fs::path&) { fs::rename(d, d.parent_path() / "moved"); }},
     };
     const int target = 12;
-    for (const Change& change : changes) {
-        SCOPED_TRACE(change.what);
-        fs::remove_all(root() / "moved");
-        fs::remove_all(drive_);
-        MakeBox(drive_ / "BOX");
-        testing_support::MapDrives("C=" + drive_.string(), drive_);
-        ForgetAllFolders();
+    for (bool lower : {false, true})
+        for (const Change& change : changes) {
+            // A host name in lower case is found through the folder's table.
+            lowerCase = lower;
+            SCOPED_TRACE(std::string(change.what) + (lower ? ", in lower case" : ""));
+            fs::remove_all(root() / "moved");
+            fs::remove_all(drive_);
+            MakeBox(drive_ / "BOX");
+            testing_support::MapDrives("C=" + drive_.string(), drive_);
+            ForgetAllFolders();
 
-        // Reading the first files makes the workers open the next ones.
-        Scan([&](int n) {
-            if (n == 4) {
-                EXPECT_TRUE(Eventually([&] { return OpenHere(HostPath(target)); }))
-                    << "the file was not opened ahead";
-                change.make(drive_, HostPath(target));
-            }
-            return n <= target + 2;
-        });
-    }
+            // Reading the first files makes the workers open the next ones.
+            Scan([&](int n) {
+                if (n == 4) {
+                    EXPECT_TRUE(Eventually([&] { return OpenHere(HostPath(target)); }))
+                        << "the file was not opened ahead";
+                    change.make(drive_, HostPath(target));
+                }
+                return n <= target + 2;
+            });
+        }
 }
 
 TEST_F(ReadyFiles, FewDescriptorsAreHeldAndNoneOnceTheSearchIsDone) {
