@@ -97,7 +97,6 @@ struct Run {
             stop = true;
         }
         moved.notify_all();
-        for (Slot& slot : slots) slot.entry.notify_all();
     }
 };
 
@@ -281,7 +280,6 @@ void Work(std::shared_ptr<Run> run) {
         slot.epoch = epoch;
         slot.fd.store(fd, std::memory_order_relaxed);
         slot.entry.store(entry, std::memory_order_release);
-        slot.entry.notify_all();
     }
     // A stopped run holds nothing open, even before the program comes back to let it go.
     for (Slot& slot : run->slots)
@@ -374,12 +372,9 @@ int TakeReadyFile(const std::string& hostPath, int64_t& size) {
 
     int fd = -1;
     if (entry < run.allowed.load()) {
+        // One not opened yet is opened here rather than waited for: on a busy machine the worker
+        // that has it may not run again for a while. Its descriptor is then closed unused.
         Slot& slot = run.slots[static_cast<size_t>(entry % kWindow)];
-        for (;;) {
-            int there = slot.entry.load(std::memory_order_acquire);
-            if (there == entry || run.stop.load()) break;
-            slot.entry.wait(there);
-        }
         if (slot.entry.load(std::memory_order_acquire) == entry) {
             fd = slot.fd.exchange(-1);
             if (fd >= 0 && slot.epoch != run.epoch.load()) {
