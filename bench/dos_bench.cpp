@@ -5,6 +5,11 @@
 // extension, so every one is also looked at as a possible host program), and one mailbox four
 // folders down, Mail/Folders/Inbox/new.mbx. The folder is mapped as C:.
 //
+// FolderRead is what the program's scan of the folder does: the same search, each file opened,
+// read and closed as it is found; its anchor ReadFloor is the host's own open, status, read and
+// close of each file by its path, one after the other, as the scan would do them without the
+// files opened ahead.
+//
 // SizeCheck is what the program's size check does on every poll: a directory search of
 // "C:\MH\*.*" adding up the sizes. On a local file system the folder is watched, so this is the
 // search of a folder whose entries have not changed since the last one. FirstSizeCheck is the
@@ -64,6 +69,23 @@ uint32_t SizeCheck() {
     return total;
 }
 
+// What a scan does with each file: open it by its DOS name, read it whole, close it.
+uint64_t FolderRead() {
+    find_t found;
+    uint64_t total = 0;
+    char path[64];
+    static char buffer[128 * 1024];
+    for (unsigned rc = _dos_findfirst(kFolderPattern, _A_NORMAL, &found); rc == 0;
+         rc = _dos_findnext(&found)) {
+        std::snprintf(path, sizeof path, "C:\\MH\\%s", found.name);
+        DOSFILE* file = _fsopen(path, "rb", SH_DENYNO);
+        if (file == nullptr) return 0;
+        total += _fread(buffer, 1, sizeof buffer, file);
+        _fclose(file);
+    }
+    return total;
+}
+
 bool OpenOnce(const char* path) {
     DOSFILE* file = _fsopen(path, "rb", SH_DENYNO);
     if (file == nullptr) return false;
@@ -86,6 +108,35 @@ void BM_SizeCheck(benchmark::State& state, bool watched) {
     state.counters["files/s"] = benchmark::Counter(static_cast<double>(kFiles),
                                                    benchmark::Counter::kIsIterationInvariantRate);
     win16::dos::SetFolderWatching(true);
+}
+
+void BM_FolderRead(benchmark::State& state) {
+    if (FolderRead() == 0) {
+        state.SkipWithError("the folder's files do not open");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(FolderRead());
+}
+
+// The anchor of the folder read: the host's calls of a plain open of each file, on one thread.
+void BM_ReadFloor(benchmark::State& state, const fs::path* folder) {
+    std::vector<std::string> paths;
+    for (const auto& entry : fs::directory_iterator(*folder)) paths.push_back(entry.path());
+    static char buffer[128 * 1024];
+    for (auto _ : state) {
+        uint64_t total = 0;
+        for (const auto& path : paths) {
+            int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            struct stat status {};
+            if (fd < 0 || ::fstat(fd, &status) != 0) {
+                state.SkipWithError("a file does not open");
+                return;
+            }
+            total += static_cast<uint64_t>(::read(fd, buffer, sizeof buffer));
+            ::close(fd);
+        }
+        benchmark::DoNotOptimize(total);
+    }
 }
 
 // The first size check of a process: the folder is read and every file is asked about.
@@ -155,6 +206,8 @@ int Repeat(const std::string& what, long count) {
         bool ok = true;
         if (what == "size-check" || what == "size-check-stamps")
             ok = SizeCheck() != 0;
+        else if (what == "folder-read")
+            ok = FolderRead() != 0;
         else if (what == "first-size-check")
             ok = (win16::dos::ForgetAllFolders(), SizeCheck() != 0);
         else if (what == "open-exact")
@@ -198,6 +251,12 @@ int main(int argc, char** argv) {
         ->UseRealTime();
     fs::path folder = data / "MH";
     benchmark::RegisterBenchmark("StatFloor/10000", BM_StatFloor, &folder)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("FolderRead/10000", BM_FolderRead)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("ReadFloor/10000", BM_ReadFloor, &folder)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     fs::path mailbox = data / "Mail" / "Folders" / "Inbox" / "new.mbx";

@@ -23,8 +23,9 @@ BEFORE_FIRST_SIZE=-
 BEFORE_OPEN_EXACT=3.4-6.4
 BEFORE_OPEN_UPPER=13-15
 BEFORE_STATUS_UPPER=8-14
+BEFORE_FOLDER_READ=1.05-1.2
 declare -A OLD_CALLS=([size-check]=40017 [size-check-stamps]=40017 [first-size-check]=40017
-    [open-exact]=12 [open-upper]=40 [status-upper]=37)
+    [open-exact]=12 [open-upper]=40 [status-upper]=37 [folder-read]=40024)
 
 if ! command -v strace >/dev/null; then
     if [ "$(id -u)" = 0 ]; then
@@ -58,9 +59,12 @@ OPEN_FLOOR=$(median OpenFloor)
 OPEN_EXACT=$(median Open/exact)
 OPEN_UPPER=$(median Open/upper)
 STATUS_UPPER=$(median Status/upper)
+FOLDER_READ=$(median FolderRead/10000/real_time)
+READ_FLOOR=$(median ReadFloor/10000/real_time)
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-echo "anchors: one fstatat per file of the folder; the host's own open of the file by its host path"
+echo "anchors: one fstatat per file of the folder; the host's own open of the file by its host path;"
+echo "for the folder read, the host's own open, fstat, read and close of each file, one after the other"
 printf '%-38s %10s %10s %10s %10s\n' "work" "now" "anchor" "now/anchor" "before"
 row() { printf '%-38s %7.2f %s %7.2f %s %10s %10s\n' "$1" "$2" "$4" "$3" "$4" "$(ratio "$2" "$3")" "$5"; }
 row "size check, 10 000 files, watched" "$SIZE" "$FLOOR" ms "$BEFORE_SIZE"
@@ -69,6 +73,7 @@ row "first size check (reads the folder)" "$FIRST_SIZE" "$FLOOR" ms "$BEFORE_FIR
 row "open by 4 names, host's spelling" "$OPEN_EXACT" "$OPEN_FLOOR" us "$BEFORE_OPEN_EXACT"
 row "open by 4 names, upper case" "$OPEN_UPPER" "$OPEN_FLOOR" us "$BEFORE_OPEN_UPPER"
 row "status by 4 names, upper case" "$STATUS_UPPER" "$OPEN_FLOOR" us "$BEFORE_STATUS_UPPER"
+row "folder read: search, open, read, close" "$FOLDER_READ" "$READ_FLOOR" ms "$BEFORE_FOLDER_READ"
 
 # Host calls of one operation, counted by strace: the start-up alone, the start-up and one
 # operation (the first, which reads the folders), and the start-up and COUNT + 1 operations; the
@@ -80,9 +85,10 @@ calls() {
 BASE=$(calls nothing 0)
 echo
 printf '%-18s %10s %10s %10s %s\n' "operation" "first" "then" "before" "(host calls each, strace -c -f)"
-for op in size-check size-check-stamps first-size-check open-exact open-upper status-upper; do
+for op in size-check size-check-stamps first-size-check folder-read open-exact open-upper \
+    status-upper; do
     n=200
-    case $op in *size-check*) n=10 ;; esac
+    case $op in *size-check* | folder-read) n=10 ;; esac
     ONE=$(calls "$op" 1)
     MORE=$(calls "$op" $((n + 1)))
     FIRST=$((ONE - BASE))

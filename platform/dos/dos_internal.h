@@ -304,10 +304,10 @@ std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder);
 // ---- Files opened ahead (ready_files.cpp)
 // ------------------------------------------------------------
 
-// Tells that a search has just begun: its number, and its host folder when it is a wildcard
-// search of a watched folder whose files the program may then read one after the other (empty
-// otherwise). Whatever was opened ahead for an earlier search is let go.
-void NoteSearch(uint32_t search, const std::string& folder);
+// Tells that a search has just begun: its number, its host folder when it is a wildcard search of
+// a watched folder whose files the program may then read one after the other (empty otherwise),
+// and how many matches it has. Whatever was opened ahead for an earlier search is let go.
+void NoteSearch(uint32_t search, const std::string& folder, size_t matches);
 // The host names of a live search's matches, in order; false when the search has ended.
 bool SearchHostNames(uint32_t search, std::vector<std::string>& names);
 // A descriptor for reading `hostPath` (O_RDONLY, O_NONBLOCK), opened ahead and as an open of it

@@ -220,7 +220,7 @@ using namespace win16::dos;
 unsigned _dos_findfirst(const char* path, unsigned attrib, struct find_t* found) {
     if (path == nullptr || found == nullptr) return DOSERR_PATH_NOT_FOUND;
     WriteId(found, 0);
-    NoteSearch(0, {}); // a new search: nothing stays opened ahead for the last one
+    NoteSearch(0, {}, 0); // a new search: nothing stays opened ahead for the last one
     auto [folderPart, pattern] = SplitLastName(path);
     auto folder = Resolve(folderPart, Lookup::Existing);
     std::error_code ec;
@@ -239,10 +239,11 @@ unsigned _dos_findfirst(const char* path, unsigned attrib, struct find_t* found)
     if (state.live.size() >= kLiveSearches) state.live.pop_front();
     uint32_t id = ++state.lastId;
     if (id == 0) id = ++state.lastId; // 0 marks a search that has nothing left
+    size_t count = matches.size();
     state.live.push_back({id, std::move(matches), 1});
     WriteId(found, id);
     // Its files may be read next, one after the other.
-    NoteSearch(id, watched ? folder->host.string() : std::string());
+    NoteSearch(id, watched ? folder->host.string() : std::string(), count);
     return 0;
 }
 

@@ -10,20 +10,26 @@
 // - The folder is on a file system whose changes all reach this kernel's change notification
 //   (folder_watches.cpp), and so is every folder above it. Each of them is watched, by an
 //   instance of our own: the searched folder for anything at all, each folder above it for the
-//   name that leads down the path and for itself. The path is walked from the host's root one
-//   name at a time, without following links, and a path through a link is not followed.
+//   name that leads down the path coming or going and for its own deletion or move. Not for its
+//   own attributes: a watch that asks for those makes the host mark every entry of the folder it
+//   holds in memory, which for a busy folder such as /tmp takes milliseconds on every scan. So a
+//   folder above the searched one that stops letting us through (its mode, owner or ACL changed)
+//   is not heard of; the searched folder's own attributes are. The path is walked from the host's
+//   root one name at a time, without following links, and a path through a link is not followed.
 // - A file is opened without following a link, and one with a second name elsewhere (whose mode
 //   may be changed through that name) is not kept.
 // - The mount table is watched too: a mount over any of the names changes what the path leads to
 //   without any folder hearing of it.
 // Every take first reads what the watches and the mount table have told, with one call that does
-// not wait. Any such word invalidates every descriptor opened (or being opened) before it was read;
-// they are closed and opened afresh. So a change finished before the take is always seen, whatever
-// the workers were doing at the time.
+// not wait. Any such word invalidates every descriptor opened (or being opened) before it was read:
+// such a one is closed, and the program opens the path itself. So a change finished before the
+// take is always seen, whatever the workers were doing at the time.
 //
 // A ready descriptor stands in for the open of a host path, the one a DOS path resolved to: the
 // path spelt as given, tried first, or the one the folder's table gave for another spelling.
-// At most kWindow descriptors are ready or being closed at any time. All of them are released when
+// A search of fewer than kFollowFrom matches is not followed: starting the workers and watching
+// the path would cost more than the opens save. At most kWindow descriptors are ready at any time
+// (and as many handed back, until a worker closes them). All of them are released when
 // the next search begins, when the followed search has been read to its end, and when the program
 // has taken nothing for kIdleRelease; the workers then end, so an idle program holds neither a
 // thread nor a descriptor for this.
@@ -47,6 +53,7 @@ namespace win16::dos {
 namespace {
 
 constexpr int kWindow = 32;
+constexpr size_t kFollowFrom = 64; // matches
 constexpr unsigned kWorkers = 4;
 constexpr auto kIdleRelease = std::chrono::milliseconds(200);
 constexpr auto kSpin = std::chrono::microseconds(200);
@@ -54,9 +61,7 @@ constexpr auto kSpin = std::chrono::microseconds(200);
 constexpr uint32_t kFolderChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                     IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF |
                                     IN_MOVE_SELF | IN_ONLYDIR;
-// A folder above it: what can change where the next name leads. Not its attributes: asking for
-// those (or any event of an entry's own) makes the host mark every entry of the folder it holds
-// in memory, which for a busy folder such as /tmp takes many milliseconds on every scan.
+// A folder above it: what can change where the next name leads (see above for its attributes).
 constexpr uint32_t kPathChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                   IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
@@ -326,10 +331,12 @@ bool StartWorkers(AheadState& state, int first) {
 
 } // namespace
 
-void NoteSearch(uint32_t search, const std::string& folder) {
+void NoteSearch(uint32_t search, const std::string& folder, size_t matches) {
     auto& state = State();
     state.StopFollowing();
-    state.search = folder.empty() || folder.front() != '/' ? 0 : search;
+    // Starting the workers and watching the path cost more than a few opens save.
+    bool worth = matches >= kFollowFrom && !folder.empty() && folder.front() == '/';
+    state.search = worth ? search : 0;
     state.searchFolder = folder;
     if (state.searchFolder.empty() || state.searchFolder.back() != '/') state.searchFolder += '/';
 }
