@@ -230,6 +230,13 @@ inline int FuzzNetClient(const uint8_t* data, size_t size, BYTE source, bool sec
         OnSocketEvent(FD_READ, 0);
     }
     if (NetPoll.connected != 1) std::abort();
+    // The server's answer to the client's last flight (its ticket) comes as a read event of its
+    // own when the run sends nothing more, as it would come to the program: the session is then
+    // kept, and the next run resumes it rather than making a full handshake.
+    if (secured && Server.left == 0) {
+        tls_peer::Serve();
+        OnSocketEvent(FD_READ, 0);
+    }
     for (size_t read = 0; NetBusy && Server.left > 0; ++read) {
         BYTE length = lengths[read % lengthCount];
         Server.next = length == 0 ? SOCKET_BUFFER_SIZE : length;

@@ -6,7 +6,9 @@
 //
 // The server's context is made once, and it gives each session one ticket, which the client keeps
 // and offers at the next run as it does at the next poll: after the first run the handshakes are
-// resumed ones, with a fresh key exchange but no certificate to send, decode or verify.
+// resumed ones, with a fresh key exchange but no certificate to send, decode or verify. The
+// server keeps those sessions itself (a ticket that names its session, as a server with a session
+// cache gives), which spares it sealing and opening a session at every run.
 //
 // OpenSSL is not built with the sanitizers, so what they check is the code that calls it. Its own
 // heap goes to the C library's allocator rather than ASan's, which made each of its thousands of
@@ -14,6 +16,8 @@
 // memory. A leak of OpenSSL's objects is then out of the leak checker's sight here; libFuzzer's
 // memory limit still ends a fuzzing whose memory keeps growing, and the sanitizer build of the
 // tests (the TLS sessions with Dovecot, in-process and through the program) checks such leaks.
+// For the same reason its compares of its own names and clears of its own memory skip the hooks
+// (openssl_plain_calls.h).
 #pragma once
 
 #include <openssl/bio.h>
@@ -29,6 +33,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "openssl_plain_calls.h"
+
 namespace tls_peer {
 
 struct Peer {
@@ -38,6 +44,9 @@ struct Peer {
     BIO* toClient = nullptr;
 };
 inline Peer Server;
+
+// The sessions the server keeps for resuming: the client offers only the last one it was given.
+const long KeptSessions = 16;
 
 // A key and a certificate for 127.0.0.1 signed by itself; the certificate goes to `path`.
 inline bool MakeServerContext(const char* path) {
@@ -74,7 +83,13 @@ inline bool MakeServerContext(const char* path) {
     bool ready = Server.context != nullptr &&
                  SSL_CTX_use_certificate(Server.context, certificate) == 1 &&
                  SSL_CTX_use_PrivateKey(Server.context, key) == 1;
-    if (ready) SSL_CTX_set_num_tickets(Server.context, 1);
+    if (ready) {
+        // The server keeps the sessions it gives rather than sealing each one into its ticket
+        // and opening it again at the next run, which the client cannot tell apart.
+        SSL_CTX_set_num_tickets(Server.context, 1);
+        SSL_CTX_set_options(Server.context, SSL_OP_NO_TICKET);
+        SSL_CTX_sess_set_cache_size(Server.context, KeptSessions);
+    }
     X509_free(certificate);
     EVP_PKEY_free(key);
     return ready;
@@ -105,6 +120,7 @@ inline void Free(void* block, const char*, int) {
 inline void Initialize() {
     // Only possible before OpenSSL's first allocation, which nothing before this makes.
     if (CRYPTO_set_mem_functions(Allocate, Reallocate, Free) != 1) std::abort();
+    openssl_plain_calls::Install();
     char* path = CertificatePath;
     int fd = mkstemp(path);
     if (fd < 0) std::abort();
@@ -125,6 +141,8 @@ inline void Begin() {
 }
 
 inline void End() {
+    // A session whose end is not marked is dropped from the server's cache as a failed one.
+    SSL_set_shutdown(Server.session, SSL_SENT_SHUTDOWN | SSL_RECEIVED_SHUTDOWN);
     SSL_free(Server.session);
     Server = Peer{Server.context};
 }
@@ -142,6 +160,7 @@ inline int ToClient(char* buffer, int length) {
 
 // The server answers what has come; its application data from the client is read and dropped.
 inline void Serve() {
+    if (BIO_ctrl_pending(Server.fromClient) == 0) return;
     if (!SSL_is_init_finished(Server.session) && SSL_do_handshake(Server.session) != 1) return;
     char sink[4096];
     while (SSL_read(Server.session, sink, sizeof sink) > 0) {
