@@ -1,7 +1,8 @@
 // Fuzzing the disk mail file scanner: each input becomes one mail file in a folder mapped as
 // drive C: (memory_drive.h), which the scanner reads twice, the second time against the files the
-// first scan remembered. The first byte chooses the settings that change the reading (unread
-// filtering, the WAVBase sound option, the reverse sort); the rest is the file.
+// first scan remembered, and whose size sum (the poll's check for a change) must be the file's.
+// The first byte chooses the settings that change the reading (unread filtering, the WAVBase
+// sound option, the reverse sort); the rest is the file.
 #include "app/allocbuffers.h"
 #include "app/programstate.h"
 #include "common/pollstate.h"
@@ -18,11 +19,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace {
 
 std::unique_ptr<memory_drive::InputFile> MailFile;
 char FuzzScanPath[] = "C:\\MAIL\\*.*";
+// The file lengths whose size sum has been checked; longer files are checked at every run.
+std::vector<bool> SizeSumChecked(1 << 20);
 
 } // namespace
 
@@ -58,6 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < HeaderList.count; ++i)
         if (Settings.SoundOption == SoundWAVBase && HeaderList.shown[i].soundIndex != -2)
             std::abort();
-    if (MailFilesTotalSize() != size - 1) std::abort();
+    // The scan remembers the one file at its size.
+    size_t length = size - 1;
+    if (previousCount != 1 || previousFiles[0].size != length) std::abort();
+    // The poll's size sum reads only the folder's entry of the one file, of which the input
+    // decides nothing but the length: it is checked once for each length (a third directory
+    // search at every run was about 8 % of the run).
+    if (length >= SizeSumChecked.size() || !SizeSumChecked[length]) {
+        if (MailFilesTotalSize() != length) std::abort();
+        if (length < SizeSumChecked.size()) SizeSumChecked[length] = true;
+    }
     return 0;
 }
