@@ -32,8 +32,13 @@ std::optional<uint32_t> BrushPixel(const DeviceContext& dc, int bitsPixel) {
 void FillPixels(const Target& target, Rect rect, uint32_t pixel) {
     rect = Intersect(rect, target.clip);
     for (int y = rect.top; y < rect.bottom; ++y) {
-        uint32_t* row = &target.surface->At(0, y);
-        std::fill(row + rect.left, row + rect.right, pixel);
+        uint32_t* at = &target.surface->At(rect.left, y);
+        uint32_t* end = at + (rect.right - rect.left);
+        // Blocks of a fixed size, which the compiler stores a vector at a time: filling is most
+        // of what painting a window does, and a plain loop stores one pixel at a time.
+        for (; end - at >= 8; at += 8)
+            for (int i = 0; i < 8; ++i) at[i] = pixel;
+        for (; at < end; ++at) *at = pixel;
     }
 }
 
