@@ -141,8 +141,10 @@ class DesktopInput : public ::testing::Test {
     }
 
     // The program's window once it shows at (left, top); 0 when it never does, with what the
-    // window manager managed instead added to the test's output.
-    Window Shown(const std::string& title, int left, int top) {
+    // window manager managed instead and what the program did (once it has ended: its script
+    // waits for the test to the end) added to the test's output.
+    Window Shown(const std::string& title, int left, int top,
+                 std::future<testing_support::RunResult>& running) {
         Window w = 0;
         if (Within([&] { return (w = TitledWindowAt(x_, title, {left, top})) != 0; })) return w;
         std::string managed;
@@ -152,8 +154,13 @@ class DesktopInput : public ::testing::Test {
             managed += " \"" + testing_support::x::Name(x_, c) + "\" at " + std::to_string(at.x) +
                        "," + std::to_string(at.y) + ";";
         }
+        auto run = running.get();
+        std::string journal;
+        for (const auto& line : run.journal) journal += line + "\n";
         ADD_FAILURE() << "no \"" << title << "\" at " << left << "," << top
-                      << "; the managed windows:" << managed;
+                      << "; the managed windows:" << managed << "\nexit code " << run.exitCode
+                      << "\n"
+                      << run.output << journal;
         return 0;
     }
 
@@ -165,7 +172,7 @@ TEST_F(DesktopInput, ADragReleasedOverTheDesktopMovesTheWindowThere) {
     harness_program::Program program;
     program.File("INBOX", "");
     auto running = Start(program, 100, 100, {}, {"until window 500,490,", "wait 1", "close"});
-    Window w = Shown("INBOX", 100, 100);
+    Window w = Shown("INBOX", 100, 100, running);
     ASSERT_NE(w, 0u) << "the window never showed at its place";
     Extent size = SizeOf(x_, w);
 
@@ -203,7 +210,7 @@ TEST_F(DesktopInput, ASizeReleasedOutsideEndsThere) {
     // The script waits for the window's new size, then for the test's last move.
     auto running = Start(program, 100, 100, {},
                          {"until window 100,100,70", "until window 50,50,", "wait 2", "close"});
-    Window w = Shown("INBOX", 100, 100);
+    Window w = Shown("INBOX", 100, 100, running);
     ASSERT_NE(w, 0u);
     Extent before = SizeOf(x_, w);
 
@@ -233,7 +240,7 @@ TEST_F(DesktopInput, AnotherProgramsFocusTurnsTheCaptionInactiveAndAClickBringsI
     harness_program::Program first;
     first.File("INBOX", "");
     auto running = Start(first, 100, 100, {}, {"until window 100,400,", "close"});
-    Window w = Shown("INBOX", 100, 100);
+    Window w = Shown("INBOX", 100, 100, running);
     ASSERT_NE(w, 0u);
     const int width = SizeOf(x_, w).cx;
     ASSERT_TRUE(Within([&] {
@@ -264,7 +271,7 @@ TEST_F(DesktopInput, AnotherProgramsFocusTurnsTheCaptionInactiveAndAClickBringsI
     harness_program::Program second;
     second.File("INBOX", "");
     auto secondRunning = Start(second, 500, 400, {}, {"until window 550,450,", "close"});
-    Window w2 = Shown("INBOX", 500, 400);
+    Window w2 = Shown("INBOX", 500, 400, secondRunning);
     ASSERT_NE(w2, 0u);
     EXPECT_TRUE(Within([&] {
         return CaptionActive(x_, {500, 400}, width) && CaptionInactive(x_, {100, 100}, width);
@@ -290,7 +297,7 @@ TEST_F(DesktopInput, TheSystemMenuLeavesTheCaptionActiveAndEndScrollsOnceItClose
     program.File("INBOX", harness_program::Mailbox(40));
     auto running = Start(program, 100, 100, {"ShowHeaders=TRUE"},
                          {"until window 300,300,", program.DumpTo("state.json"), "close"});
-    Window w = Shown("INBOX", 100, 100);
+    Window w = Shown("INBOX", 100, 100, running);
     ASSERT_NE(w, 0u);
     const Extent size = SizeOf(x_, w);
     ASSERT_TRUE(Within([&] { return CaptionActive(x_, {100, 100}, size.cx); }));
@@ -346,7 +353,7 @@ TEST_F(DesktopInput, AThumbReleasedOverTheDesktopEndsThere) {
     program.File("INBOX", harness_program::Mailbox(40));
     auto running = Start(program, 100, 100, {"ShowHeaders=TRUE"},
                          {"until window 300,300,", program.DumpTo("state.json"), "close"});
-    Window w = Shown("INBOX", 100, 100);
+    Window w = Shown("INBOX", 100, 100, running);
     ASSERT_NE(w, 0u);
     const Extent size = SizeOf(x_, w);
     // The vertical bar runs down the client area's right edge, its thumb below the top arrow.
