@@ -136,7 +136,9 @@ TEST(KeptLookups, ADamagedFileReadsAsNoAnswer) {
         EXPECT_FALSE(KeptAnswer(host.kept, "face 1 0 Liberation Sans"));
     }
     std::string garbled = whole;
-    garbled.replace(garbled.find("stamp ") + 6, 1, "x");
+    size_t stamp = garbled.find("stamp ");
+    ASSERT_TRUE(stamp != std::string::npos && stamp + 6 < garbled.size()) << whole;
+    garbled[stamp + 6] = 'x';
     std::ofstream(host.kept, std::ios::binary | std::ios::trunc) << garbled;
     EXPECT_FALSE(KeptAnswer(host.kept, "face 1 0 Liberation Sans"));
     // The next answer replaces the damaged file.
