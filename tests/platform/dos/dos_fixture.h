@@ -2,12 +2,14 @@
 // the host's current directory and drives put back afterwards.
 #pragma once
 
+#include "dos/dos_internal.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <sys/vfs.h>
 
 class DosTest : public ::testing::Test {
   protected:
@@ -22,6 +24,12 @@ class DosTest : public ::testing::Test {
         testing_support::MapDrives(drives, current.empty() ? root() : current);
     }
     std::filesystem::path root() const { return std::filesystem::canonical(dir_.path()); }
+    // Whether the temporary folder is on a file system whose folders the DOS layer watches.
+    bool RootWatched() const {
+        struct statfs volume {};
+        return ::statfs(root().c_str(), &volume) == 0 &&
+               win16::dos::WatchableFileSystem(static_cast<int64_t>(volume.f_type));
+    }
     std::filesystem::path Write(std::string_view relative, std::string_view content = "") const {
         return dir_.Write(relative, content);
     }

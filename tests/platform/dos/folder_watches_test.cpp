@@ -38,9 +38,7 @@ class WatchedFolder : public DosTest {
   protected:
     void SetUp() override {
         DosTest::SetUp();
-        struct statfs volume {};
-        ASSERT_EQ(::statfs(root().c_str(), &volume), 0);
-        if (!WatchableFileSystem(static_cast<int64_t>(volume.f_type)))
+        if (!RootWatched())
             GTEST_SKIP() << "the temporary folder is on a file system that is not watched";
         MakeBox(root() / "BOX");
         MapC();

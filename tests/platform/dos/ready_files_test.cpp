@@ -13,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -92,9 +91,7 @@ class ReadyFiles : public DosTest {
   protected:
     void SetUp() override {
         DosTest::SetUp();
-        struct statfs volume {};
-        ASSERT_EQ(::statfs(root().c_str(), &volume), 0);
-        if (!WatchableFileSystem(static_cast<int64_t>(volume.f_type)))
+        if (!RootWatched())
             GTEST_SKIP() << "the temporary folder is on a file system that is not watched";
         drive_ = root() / "top";
         MakeBox(drive_ / "BOX");
