@@ -19,13 +19,13 @@ export POSTLET_BENCH_DATA=${POSTLET_BENCH_DATA:-/tmp/postlet-dos-bench}
 # Before the folder tables, as multiples of the same run's anchors (docs/benchmarks.md, "The DOS
 # namespace"): the machine's load moves every figure, their ratios to the anchors much less.
 BEFORE_SIZE=4.1-6.5
-BEFORE_FIRST_SIZE=-
+BEFORE_FIRST_SIZE=1.20-1.56
 BEFORE_OPEN_EXACT=3.4-6.4
 BEFORE_OPEN_UPPER=13-15
 BEFORE_STATUS_UPPER=8-14
-BEFORE_FOLDER_READ=1.05-1.2
+BEFORE_FOLDER_READ=0.91-1.21
 declare -A OLD_CALLS=([size-check]=40017 [size-check-stamps]=40017 [first-size-check]=40017
-    [open-exact]=12 [open-upper]=40 [status-upper]=37 [folder-read]=40024)
+    [open-exact]=12 [open-upper]=40 [status-upper]=37 [folder-read]=40334)
 
 if ! command -v strace >/dev/null; then
     if [ "$(id -u)" = 0 ]; then
