@@ -75,10 +75,10 @@ struct Slot {
     std::atomic<int> toClose{-1}; // handed back by the program, for the next worker here
 };
 
-// One followed search. The workers hold it as long as they run; the last one out closes what is
-// left in it.
+// One followed search, held by the program and by the workers while they run; whoever lets it go
+// last closes what is left in it.
 struct Run {
-    std::vector<std::string> names; // empty for a match that is not opened ahead
+    std::vector<std::string> names; // the host names of the search's matches, in order
     UniqueFd folderFd;
     std::array<Slot, kWindow> slots;
     std::atomic<int> nextClaim{0}; // the next entry a worker opens
@@ -416,6 +416,11 @@ bool CloseLater(int fd) {
     // The next worker at this place closes it; one still waiting there is closed here.
     int waiting = slot.toClose.exchange(fd);
     if (waiting >= 0) ::close(waiting);
+    // Workers that stopped meanwhile (nothing taken for a while) may have swept already.
+    if (state.run->stop.load()) {
+        int mine = slot.toClose.exchange(-1);
+        if (mine >= 0) ::close(mine);
+    }
     return true;
 }
 
