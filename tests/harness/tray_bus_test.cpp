@@ -178,8 +178,8 @@ TEST(TrayBus, TheWindowStaysOnTheDesktopWhileNoTrayHoldsItsIcon) {
         });
         bool refused = program.WaitForDump("refused.json");
         if (refused) c.comes(desktop);
-        bool registered = refused && program.WaitForDump("registered.json") &&
-                          !desktop.Records("register").empty();
+        bool registered =
+            refused && program.WaitForDump("registered.json") && AwaitRecord(desktop, "register");
         c.goes(desktop);
         runner.join();
         ASSERT_TRUE(refused) << run.output << Lines(run.journal);

@@ -33,8 +33,9 @@ constexpr const char* kNotificationsPath = "/org/freedesktop/Notifications";
 constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 constexpr const char* kIntrospectable = "org.freedesktop.DBus.Introspectable";
 // How long the watcher may take to say whether a host shows its items; the program waits that
-// long at most, at a minimising or a change of the desktop's tray.
-constexpr int kHostAnswerMs = 500;
+// long at most, at a minimising or a change of the desktop's tray. A watcher answers in a few
+// milliseconds; a busy machine may take a good part of a second.
+constexpr int kHostAnswerMs = 2000;
 
 constexpr const char* kItemXml =
     "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\" "
