@@ -316,7 +316,8 @@ int TakeReadyFile(const std::string& hostPath, int64_t& size);
 // Hands a descriptor that was only read to the workers to close; false when none runs, and the
 // caller closes it.
 bool CloseLater(int fd);
-// Lets go of everything opened ahead and waits until the workers have closed it and ended.
+// Lets go of everything opened ahead, waits until the workers have closed it and ended, and
+// closes the watches.
 void ReleaseReadyFiles();
 
 // ---- Wildcards (wildcards.cpp)

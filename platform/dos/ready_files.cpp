@@ -20,10 +20,10 @@
 //   may be changed through that name) is not kept.
 // - The mount table is watched too: a mount over any of the names changes what the path leads to
 //   without any folder hearing of it.
-// Every take first reads what the watches and the mount table have told, with one call that does
-// not wait. Any such word invalidates every descriptor opened (or being opened) before it was read:
-// such a one is closed, and the program opens the path itself. So a change finished before the
-// take is always seen, whatever the workers were doing at the time.
+// Every take first asks whether the watches or the mount table have told anything, with one call
+// that does not wait. Any such word invalidates every descriptor opened (or being opened) before it
+// was read: such a one is closed, and the program opens the path itself. So a change finished
+// before the take is always seen, whatever the workers were doing at the time.
 //
 // A ready descriptor stands in for the open of a host path, the one a DOS path resolved to: the
 // path spelt as given, tried first, or the one the folder's table gave for another spelling.
@@ -44,7 +44,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/inotify.h>
 #include <sys/vfs.h>
 #include <thread>
@@ -129,6 +129,7 @@ struct AheadState {
     int instance = -1;
     bool instanceFailed = false;
     UniqueFd mounts;
+    UniqueFd either; // an epoll set of the two
     std::vector<PathWatch> watches;
 
     ~AheadState() { StopFollowing(); }
@@ -151,12 +152,17 @@ AheadState& State() {
 // Reads what the watches and the mount table told since the last time, without waiting; true
 // when something may have changed what the followed path leads to.
 bool HeardOfChanges(AheadState& state) {
-    struct pollfd fds[2] = {{state.instance, POLLIN, 0}, {state.mounts.get(), POLLPRI, 0}};
-    int n = ::poll(fds, 2, 0);
+    // Both are in one epoll set: asking it costs half of a poll of the two.
+    struct epoll_event ready[2];
+    int n = ::epoll_wait(state.either.get(), ready, 2, 0);
     if (n == 0) return false;
     if (n < 0) return true;
-    bool changed = (fds[1].revents & (POLLPRI | POLLERR)) != 0;
-    if (!(fds[0].revents & POLLIN)) return changed;
+    bool changed = false, queued = false;
+    for (int i = 0; i < n; ++i) {
+        if (ready[i].data.fd == state.mounts.get()) changed = true;
+        if (ready[i].data.fd == state.instance) queued = true;
+    }
+    if (!queued) return changed;
     alignas(struct inotify_event) char buffer[8 * 1024];
     for (;;) {
         ssize_t got = ::read(state.instance, buffer, sizeof buffer);
@@ -191,10 +197,17 @@ int WatchPath(AheadState& state, std::string_view folder) {
     if (state.instance < 0 && !state.instanceFailed) {
         state.instance = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         state.instanceFailed = state.instance < 0;
-        // poll tells of every change of the mount table after the opening.
+        // The mount table tells, as an exceptional condition, of every change after the opening.
         state.mounts.Reset(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
+        state.either.Reset(::epoll_create1(EPOLL_CLOEXEC));
+        struct epoll_event queue = {EPOLLIN, {.fd = state.instance}};
+        struct epoll_event mounts = {EPOLLPRI, {.fd = state.mounts.get()}};
+        if (state.instance < 0 || state.mounts.get() < 0 || state.either.get() < 0 ||
+            ::epoll_ctl(state.either.get(), EPOLL_CTL_ADD, state.instance, &queue) != 0 ||
+            ::epoll_ctl(state.either.get(), EPOLL_CTL_ADD, state.mounts.get(), &mounts) != 0)
+            state.instanceFailed = true;
     }
-    if (state.instance < 0 || state.mounts.get() < 0) return -1;
+    if (state.instanceFailed) return -1;
     std::vector<std::string> parts;
     for (size_t at = 1; at < folder.size();) {
         size_t end = std::min(folder.find('/', at), folder.size());
@@ -428,6 +441,13 @@ void ReleaseReadyFiles() {
     auto& state = State();
     state.StopFollowing();
     state.search = 0;
+    // The watches and the mount table are opened afresh when next needed (in the process's
+    // mount namespace as it is then).
+    state.either.Close();
+    state.mounts.Close();
+    if (state.instance >= 0) ::close(state.instance);
+    state.instance = -1;
+    state.instanceFailed = false;
 }
 
 } // namespace win16::dos

@@ -11,7 +11,9 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -87,6 +89,15 @@ bool Eventually(const std::function<bool()>& condition) {
     return true;
 }
 
+// Mounts made by this process from now on stay in a namespace of its own, when it may mount.
+bool PrivateMounts() {
+    static const bool possible = ::unshare(CLONE_NEWNS) == 0 &&
+                                 ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    // What watches the mount table must watch this namespace's.
+    ReleaseReadyFiles();
+    return possible;
+}
+
 class ReadyFiles : public DosTest {
   protected:
     void SetUp() override {
@@ -143,7 +154,7 @@ struct Change {
 // Each change is made once the file has been opened ahead, before the program opens it; its open,
 // and those after it, must answer what a plain open answers then.
 TEST_F(ReadyFiles, EachChangeBeforeTheOpenShowsInIt) {
-    const std::vector<Change> changes = {
+    std::vector<Change> changes = {
         {"nothing", [](const fs::path&, const fs::path&) {}},
         {"grown",
          [](const fs::path&, const fs::path& f) { std::ofstream(f, std::ios::app) << "More.\n"; }},
@@ -177,12 +188,18 @@ TEST_F(ReadyFiles, EachChangeBeforeTheOpenShowsInIt) {
         {"the drive's folder renamed from above",
          [](const fs::path& d, const fs::path&) { fs::rename(d, d.parent_path() / "moved"); }},
     };
+    if (PrivateMounts())
+        changes.push_back(
+            {"a file system mounted over its folder", [](const fs::path& d, const fs::path&) {
+                 ASSERT_EQ(::mount("tmpfs", (d / "BOX").c_str(), "tmpfs", 0, ""), 0);
+             }});
     const int target = 12;
     for (bool lower : {false, true})
         for (const Change& change : changes) {
             // A host name in lower case is found through the folder's table.
             lowerCase = lower;
             SCOPED_TRACE(std::string(change.what) + (lower ? ", in lower case" : ""));
+            ::umount2((drive_ / "BOX").c_str(), MNT_DETACH);
             fs::remove_all(root() / "moved");
             fs::remove_all(drive_);
             MakeBox(drive_ / "BOX");
@@ -199,6 +216,7 @@ TEST_F(ReadyFiles, EachChangeBeforeTheOpenShowsInIt) {
                 return n <= target + 2;
             });
         }
+    ::umount2((drive_ / "BOX").c_str(), MNT_DETACH);
 }
 
 TEST_F(ReadyFiles, FewDescriptorsAreHeldAndNoneOnceTheSearchIsDone) {
