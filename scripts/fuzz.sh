@@ -26,14 +26,11 @@ seconds=$1
 shift
 build=${POSTLET_FUZZ_BUILD:-build-fuzz}
 
-# Executions a second below which a target is too slow to find anything in a bounded run. Each
-# run of a TLS target is a TLS 1.3 handshake, resumed, with OpenSSL on both sides (about 0.7 ms
-# of OpenSSL's own work on a loaded machine), which sets their floor lower.
+# Executions a second below which a target is too slow to find anything in a bounded run: the
+# same for every target, the TLS ones included (each of their runs is a resumed TLS 1.3
+# handshake with OpenSSL on both sides, the larger part of their time).
 floor_of() {
-  case "$1" in
-    *_tls_fuzz) echo 500 ;;
-    *) echo 1000 ;;
-  esac
+  echo 1000
 }
 
 # libFuzzer's options of a target beyond the common ones.
