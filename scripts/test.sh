@@ -18,8 +18,9 @@ ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
 # The network tests once more as an ordinary user, where Dovecot and the program run without
 # any privilege (as root the tests' Dovecot hands its login and mail processes to an unprivileged
-# account itself), and the profile tests of the layer and of the program, some of whose cases
-# need a folder or a file their user cannot write.
+# account itself), the profile tests of the layer and of the program, some of whose cases need a
+# folder or a file their user cannot write, and the files opened ahead, one of whose cases is a
+# file its user can no longer read.
 if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
   as_nobody=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups)
   if "${as_nobody[@]}" test -x "$here/build/bin/test_harness"; then
@@ -31,7 +32,7 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null 2
       "${as_nobody[@]}" env HOME="$home" TMPDIR="$home" "$here/build/bin/test_harness" \
         --gtest_filter='Network*:*NetworkWrongPassword*:ProfileSave.*' --gtest_brief=1 &&
       "${as_nobody[@]}" env HOME="$home" TMPDIR="$home" "$here/build/bin/test_platform" \
-        --gtest_filter='Profile.*' --gtest_brief=1)
+        --gtest_filter='Profile.*:ReadyFiles.*' --gtest_brief=1)
     rm -rf "$home"
   else
     echo "== tests as an ordinary user: skipped, nobody cannot reach $here/build"
